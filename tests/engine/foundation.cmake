@@ -1,4 +1,4 @@
 kelvane_add_test(engine_foundation_tests
-  SOURCES errors_test.cpp path_test.cpp
+  SOURCES ${KELVANE_TEST_DIR}/errors_test.cpp ${KELVANE_TEST_DIR}/path_test.cpp
   LIBS kelvane_engine
   LABELS "engine;unit")
