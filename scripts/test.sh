@@ -4,6 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 jobs=$(nproc)
+passed=0
+failed=0
 
 scripts/install-deps.sh
 
@@ -12,7 +14,21 @@ run_tests() { # config, ctest label arguments...
   echo "== $config: building"
   scripts/build.sh "$config"
   echo "== $config: testing"
-  ctest --test-dir "build/$config" --output-on-failure --parallel "$jobs" "$@"
+  local log="build/$config/ctest.log" status=0
+  ctest --test-dir "build/$config" --output-on-failure --parallel "$jobs" "$@" 2>&1 | tee "$log" || status=$?
+  # "95% tests passed, 1 tests failed out of 20"
+  local summary total bad
+  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -n "$summary" ]; then
+    bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+    total=$(sed -E 's/.* tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  fi
+  if [ "$status" -ne 0 ]; then
+    echo "$passed passed, $((failed > 0 ? failed : 1)) failed"
+    exit "$status"
+  fi
 }
 
 run_tests release
@@ -21,3 +37,4 @@ run_tests asan -L 'platform|engine|keystore|fileman'
 # ThreadSanitizer runs the tests that exercise the engine's threads.
 run_tests tsan -L concurrency --no-tests=ignore
 echo "All configurations passed."
+echo "$passed passed, $failed failed"
