@@ -1,0 +1,105 @@
+#include "engine/bcrypto_module.h"
+
+#include <botan/exceptn.h>
+#include <botan/secmem.h>
+#include <botan/system_rng.h>
+
+#include <cstring>
+
+#include "engine/block.h"
+#include "engine/block_cipher.h"
+#include "engine/crypto_format.h"
+#include "engine/key_wrap.h"
+
+namespace EFS {
+
+struct TBCryptoModule::TKeyMaterial {
+  Botan::secure_vector<uint8_t> passphrase;
+  Botan::secure_vector<uint8_t> masterKey;
+  Botan::secure_vector<uint8_t> wrappedKey;
+};
+
+TBCryptoModule::TBCryptoModule() : keys_(std::make_unique<TKeyMaterial>()) {}
+
+TBCryptoModule::~TBCryptoModule() = default;
+
+void TBCryptoModule::FillRandom(uint8_t* buffer, uint16_t length) {
+  if (length == 0) return;
+  std::memset(buffer, 0, length);
+  Botan::system_rng().randomize(buffer, length);
+}
+
+void TBCryptoModule::GenerateMasterKey(uint16_t length) {
+  if (length != CryptoFormat::kMasterKeySize) throw Err(u"Invalid master key length!");
+  Botan::secure_vector<uint8_t> key(length);
+  Botan::system_rng().randomize(key.data(), key.size());
+  UseMasterKey(key.data(), key.size());
+}
+
+const uint8_t* TBCryptoModule::GetWrappedKey() {
+  CheckPassphrase();
+  if (keys_->masterKey.empty()) throw Err(u"No master key!");
+  keys_->wrappedKey = WrapMasterKey(keys_->passphrase, keys_->masterKey);
+  return keys_->wrappedKey.data();
+}
+
+void TBCryptoModule::SetWrappedKey(const uint8_t* data, uint16_t length) {
+  CheckPassphrase();
+  if (data == nullptr || length != CryptoFormat::kMasterKeySize)
+    throw EFIntegrityException(u"Invalid wrapped key length!");
+  try {
+    const Botan::secure_vector<uint8_t> key = UnwrapMasterKey(keys_->passphrase, data, length);
+    UseMasterKey(key.data(), key.size());
+  } catch (const Botan::Exception&) {
+    throw EFIntegrityException(u"Could not unwrap the master key!");
+  }
+}
+
+uint32_t TBCryptoModule::GetKeySize() { return static_cast<uint32_t>(keys_->masterKey.size()); }
+
+void TBCryptoModule::SetPassphrase(const uint8_t* data, uint16_t length) {
+  if (length == 0) {
+    keys_->passphrase.clear();
+    return;
+  }
+  keys_->passphrase.assign(data, data + length);
+}
+
+void TBCryptoModule::EncryptBlock(TBlock& block) {
+  if (block.HasFlag(bfEncrypted)) return;
+  KeyedCipher().Encrypt(block.Number(), block.Buffer(), block.Size());
+  block.SetFlags(bfEncrypted);
+}
+
+void TBCryptoModule::EncryptBlockTo(const TBlock& source, TBlock& target) {
+  // A source that is ciphertext already is copied as it is.
+  TBlockCipher* cipher = source.HasFlag(bfEncrypted) ? nullptr : &KeyedCipher();
+  std::memcpy(target.Buffer(), source.Buffer(), target.Size());
+  if (cipher) cipher->Encrypt(target.Number(), target.Buffer(), target.Size());
+  target.SetFlags(bfEncrypted);
+}
+
+void TBCryptoModule::DecryptBlock(TBlock& block) {
+  if (!block.HasFlag(bfEncrypted)) return;
+  KeyedCipher().Decrypt(block.Number(), block.Buffer(), block.Size());
+  block.ClearFlags(bfEncrypted);
+}
+
+void TBCryptoModule::CheckPassphrase() const {
+  if (keys_->passphrase.empty()) throw Err(u"No passphrase!");
+}
+
+// The cipher is keyed before anything changes, so a key it refuses leaves the module as it was.
+void TBCryptoModule::UseMasterKey(const uint8_t* key, size_t length) {
+  Botan::secure_vector<uint8_t> masterKey(key, key + length);
+  auto cipher = std::make_unique<TBlockCipher>(masterKey);
+  keys_->masterKey.swap(masterKey);
+  blockCipher_ = std::move(cipher);
+}
+
+TBlockCipher& TBCryptoModule::KeyedCipher() {
+  if (!blockCipher_) throw Err(u"No master key!");
+  return *blockCipher_;
+}
+
+}  // namespace EFS

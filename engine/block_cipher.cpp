@@ -1,0 +1,77 @@
+#include "engine/block_cipher.h"
+
+#include <botan/mem_ops.h>
+
+#include <algorithm>
+#include <array>
+
+#include "engine/crypto_format.h"
+
+namespace EFS {
+
+using namespace CryptoFormat;
+
+namespace {
+
+// Ciphertext stealing works on the last one or two cipher blocks at once; everything before
+// them is plain CBC and can be processed in place.
+size_t StolenTailSize(size_t size) {
+  if (size <= 2 * kCipherBlockSize) return size;
+  const size_t partial = size % kCipherBlockSize;
+  return kCipherBlockSize + (partial ? partial : kCipherBlockSize);
+}
+
+template <size_t N>
+struct ScrubbedBytes {
+  std::array<uint8_t, N> bytes{};
+  ~ScrubbedBytes() { Botan::secure_scrub_memory(bytes.data(), bytes.size()); }
+};
+
+}  // namespace
+
+TBlockCipher::TBlockCipher(const Botan::secure_vector<uint8_t>& masterKey)
+    : encryption_(Botan::Cipher_Mode::create_or_throw(kCipherName, Botan::ENCRYPTION)),
+      decryption_(Botan::Cipher_Mode::create_or_throw(kCipherName, Botan::DECRYPTION)),
+      ivMac_(Botan::MessageAuthenticationCode::create_or_throw(kBlockIvMacName)) {
+  encryption_->set_key(masterKey);
+  decryption_->set_key(masterKey);
+  ivMac_->set_key(masterKey);
+  tail_.reserve(2 * kCipherBlockSize);
+}
+
+void TBlockCipher::Encrypt(uint64_t blockNumber, uint8_t* data, size_t size) {
+  Run(*encryption_, blockNumber, data, size);
+}
+
+void TBlockCipher::Decrypt(uint64_t blockNumber, uint8_t* data, size_t size) {
+  Run(*decryption_, blockNumber, data, size);
+}
+
+void TBlockCipher::Run(Botan::Cipher_Mode& mode, uint64_t blockNumber, uint8_t* data, size_t size) {
+  ScrubbedBytes<kIvSize> iv;
+  DeriveIv(blockNumber, iv.bytes.data());
+  mode.start(iv.bytes.data(), iv.bytes.size());
+
+  const size_t tailSize = StolenTailSize(size);
+  const size_t headSize = size - tailSize;
+  mode.process(data, headSize);
+
+  struct TailScrub {
+    Botan::secure_vector<uint8_t>& tail;
+    ~TailScrub() { Botan::secure_scrub_memory(tail.data(), tail.size()); }
+  } scrub{tail_};
+  tail_.assign(data + headSize, data + size);
+  mode.finish(tail_);
+  std::copy(tail_.begin(), tail_.end(), data + headSize);
+}
+
+void TBlockCipher::DeriveIv(uint64_t blockNumber, uint8_t* iv) {
+  uint8_t number[kBlockNumberSize];
+  for (size_t i = 0; i < kBlockNumberSize; ++i) number[i] = static_cast<uint8_t>(blockNumber >> (8 * i));
+  ScrubbedBytes<kBlockIvMacSize> digest;
+  ivMac_->update(number, sizeof number);
+  ivMac_->final(digest.bytes.data());
+  std::copy_n(digest.bytes.begin(), kIvSize, iv);
+}
+
+}  // namespace EFS

@@ -1,0 +1,36 @@
+#pragma once
+// The cipher of one master key over container blocks: keyed once, then run with a fresh IV
+// per block. Used only by the crypto module, on the scheduler thread.
+#include <botan/cipher_mode.h>
+#include <botan/mac.h>
+#include <botan/secmem.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace EFS {
+
+class TBlockCipher {
+ public:
+  // Raises the library's error for a key the cipher cannot take.
+  explicit TBlockCipher(const Botan::secure_vector<uint8_t>& masterKey);
+  TBlockCipher(const TBlockCipher&) = delete;
+  TBlockCipher& operator=(const TBlockCipher&) = delete;
+
+  // In place; the result has the input's length.
+  void Encrypt(uint64_t blockNumber, uint8_t* data, size_t size);
+  void Decrypt(uint64_t blockNumber, uint8_t* data, size_t size);
+
+ private:
+  void Run(Botan::Cipher_Mode& mode, uint64_t blockNumber, uint8_t* data, size_t size);
+  void DeriveIv(uint64_t blockNumber, uint8_t* iv);
+
+  std::unique_ptr<Botan::Cipher_Mode> encryption_;
+  std::unique_ptr<Botan::Cipher_Mode> decryption_;
+  std::unique_ptr<Botan::MessageAuthenticationCode> ivMac_;
+  // The last bytes of a block, which ciphertext stealing needs in a buffer of the library's own.
+  Botan::secure_vector<uint8_t> tail_;
+};
+
+}  // namespace EFS
