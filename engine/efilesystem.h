@@ -1,0 +1,186 @@
+#pragma once
+// TEFilesystem: one encrypted file system in one container, and the engine's API to it.
+// Paths are UTF-16, absolute from "/" with '/' as separator ('\' accepted), "." and ".."
+// resolved, names compared case-sensitively and at most 255 units long; a relative path is
+// taken from the current folder. Every public operation but Init holds the one re-entrant
+// lock of the file system from start to end, and every change is one journal transaction.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/efilesystem_errors.h"
+#include "engine/eflocks.h"
+#include "platform/wide_string.h"
+
+namespace EFS {
+
+class IContainer;
+class TBCryptoModule;
+class TBlockManager;
+class TInodeManager;
+class TDentry;
+struct TFile;
+struct TFindHandleData;
+
+// The attribute word of an entry. The engine acts only on eaFile and eaDirectory and keeps
+// the other bits as its callers set them.
+enum TEFSAttribute : uint16_t {
+  eaArchive = 0x01,
+  eaHidden = 0x02,
+  eaFile = 0x04,
+  eaReadOnly = 0x08,
+  eaSystem = 0x10,
+  eaDirectory = 0x20,
+  eaSecured = 0x80,
+};
+
+// Seconds since 1970-01-01 UTC, 32 bits as stored in the inode.
+using efs_time_t = int32_t;
+
+// One entry of a folder listing.
+struct EFS_FIND_DATA {
+  uint16_t Attributes = 0;
+  efs_time_t CreationTime = 0;
+  efs_time_t AccessTime = 0;
+  efs_time_t ModificationTime = 0;
+  uint64_t Size = 0;  // for a folder, the size of its directory file
+  WideString Name;
+};
+
+// Dispositions of TEFilesystem::Open.
+enum TOpenDisposition : uint32_t {
+  odCreateNew = 1,         // an existing path fails with FileExistsErr
+  odCreateNewAlso = 2,     // the same as odCreateNew
+  odOpenExisting = 3,      // a missing path fails with NoSuchFileErr
+  odCreateOrTruncate = 4,  // an existing file is cut to size 0
+};
+
+// Origins of TEFilesystem::Seek; any other value counts as skCurrent.
+enum TSeekOrigin : uint32_t {
+  skBegin = 0,
+  skCurrent = 1,
+  skEnd = 2,
+};
+
+// Flags word of Open: the handle's writes reach the container before Write returns.
+inline constexpr uint16_t kOpenWriteThrough = 0x40;
+
+// How long format and mount wait after starting the worker threads.
+inline constexpr std::chrono::milliseconds kDefaultThreadStartPause{2000};
+
+class TEFilesystem {
+ public:
+  using Err = FilesystemErrors::Err;
+  using PathErr = FilesystemErrors::PathErr;
+  using NoSpaceErr = FilesystemErrors::NoSpaceErr;
+  using IOErr = FilesystemErrors::IOErr;
+  using RecoverErr = FilesystemErrors::RecoverErr;
+  using InvalidFileErr = FilesystemErrors::InvalidFileErr;
+  using NoSuchFileErr = FilesystemErrors::NoSuchFileErr;
+  using InvalidHandleErr = FilesystemErrors::InvalidHandleErr;
+  using FileExistsErr = FilesystemErrors::FileExistsErr;
+  using FileBusyErr = FilesystemErrors::FileBusyErr;
+  using DirNotEmptyErr = FilesystemErrors::DirNotEmptyErr;
+
+  TEFilesystem();
+  // Frees what the object owns; it does not unmount.
+  ~TEFilesystem();
+  TEFilesystem(const TEFilesystem&) = delete;
+  TEFilesystem& operator=(const TEFilesystem&) = delete;
+
+  // Takes effect at the next Init.
+  void SetThreadStartPause(std::chrono::milliseconds pause);
+
+  // Life cycle: Init, then Format or Mount, then Unmount before the object is set up again
+  // or destroyed.
+  void Init();
+  void Format(IContainer* container, uint16_t blockSize, const uint8_t* passphrase, uint16_t passphraseLength);
+  // Ends with RecoverErr, the file system mounted, when the journal was replayed or could not be.
+  void Mount(IContainer* container, const uint8_t* passphrase, uint16_t passphraseLength);
+  void Unmount();
+  bool IsMounted() const;
+
+  void ChangeDir(const WideString& path);
+  WideString GetCurrentDir();
+  // Re-roots the name space at a folder: "/" names it from now on until unmount.
+  void SetRootDir(const WideString& path);
+
+  // File handles, counted from 0 in each mount and never given twice.
+  uint64_t Open(const WideString& path, uint16_t access, uint16_t reserved, uint32_t disposition,
+                uint16_t attributes, uint16_t flags);
+  // False at the end of the file. Counts of 2^32 bytes or more are refused.
+  bool Read(uint64_t handle, void* buffer, uint64_t count, uint64_t& read);
+  bool Write(uint64_t handle, const void* buffer, uint64_t count, uint64_t& written);
+  // A target outside 0..size leaves the position; returns the position after the call.
+  uint64_t Seek(uint64_t handle, int64_t offset, uint32_t origin);
+  // An unknown handle is ignored.
+  void Close(uint64_t handle);
+  // Sizes above 2^63 - 1 are refused.
+  void SetSize(uint64_t handle, uint64_t size);
+  bool GetSize(uint64_t handle, uint64_t& size);
+  // False, and nothing else done, when an out pointer is missing.
+  bool GetTimesByHandle(uint64_t handle, efs_time_t* creation, efs_time_t* access, efs_time_t* modification);
+  bool SetTimes(uint64_t handle, efs_time_t creation, efs_time_t access, efs_time_t modification);
+
+  // Names and folders.
+  void MakeDir(const WideString& path);
+  // Removes a file or an empty folder.
+  bool Remove(const WideString& path);
+  // Renames or moves a file or folder; the data stays where it is.
+  bool Rename(const WideString& oldPath, const WideString& newPath);
+  bool Exists(const WideString& path);
+  // Whether path is the folder or lies below it.
+  bool IsInside(const WideString& folderPath, const WideString& path);
+  uint16_t GetAttributes(const WideString& path);
+  // The kind bits (eaFile, eaDirectory) of an entry never change.
+  bool SetAttributes(const WideString& path, uint16_t attributes);
+  bool GetTimes(const WideString& path, efs_time_t* creation, efs_time_t* access, efs_time_t* modification);
+  bool GetSizeByPath(const WideString& path, uint64_t& size);
+  bool GetSpace(uint64_t& freeBytes, uint64_t& totalBytes);
+
+  // Listings: find handles counted from 1 in each mount. "." and ".." come first.
+  uint64_t FindFirst(const WideString& folderPath, EFS_FIND_DATA& data);
+  bool FindNext(uint64_t handle, EFS_FIND_DATA& data);
+  void FindClose(uint64_t handle);
+
+ private:
+  friend class TFsTransaction;
+
+  // Name space (efilesystem_dentries.cpp).
+  TDentry* Lookup(const WideString& path);
+  void LoadDirectory(TDentry* folder);
+  void AddDirEntry(TDentry* folder, TDentry* child);
+  void RemoveDirEntry(TDentry* child);
+  std::unique_ptr<TFile> NewFile(const WideString& name, TDentry* parent, uint16_t attributes, uint16_t flags);
+  void NewDirectory(const WideString& name, TDentry* parent);
+  void DestroyEntry(std::unique_ptr<TDentry> dentry);
+  WideString FullPath(const TDentry* dentry) const;
+  bool IsAncestor(const TDentry* a, const TDentry* b) const;
+
+  // Open-file records and file data (efilesystem_file_data.cpp).
+  std::unique_ptr<TFile> OpenDentry(TDentry* dentry, uint16_t access, uint16_t flags);
+  void ReleaseFile(std::unique_ptr<TFile> file);
+  uint64_t ReadAt(TFile& file, void* buffer, uint64_t count);
+  void WriteAt(TFile& file, const void* buffer, uint64_t count);
+  void SetPosition(TFile& file, uint64_t position);
+  void Truncate(TFile& file, uint64_t size);
+
+  IContainer* container_ = nullptr;
+  std::unique_ptr<TBlockManager> blockManager_;
+  std::unique_ptr<TInodeManager> inodeManager_;
+  // The real root owns the whole tree; root_ is the root of the name space, itself or a folder below it.
+  std::unique_ptr<TDentry> realRoot_;
+  TDentry* root_ = nullptr;
+  TDentry* currentDir_ = nullptr;
+  std::unique_ptr<TBCryptoModule> cryptoModule_;
+  uint64_t findHandleCounter_ = 0;
+  uint64_t fileHandleCounter_ = 0;
+  std::unordered_map<uint64_t, std::unique_ptr<TFindHandleData>> findHandles_;
+  std::unordered_map<uint64_t, std::unique_ptr<TFile>> fileHandles_;
+  bool mounted_ = false;
+  std::chrono::milliseconds threadStartPause_ = kDefaultThreadStartPause;
+  mutable TCritSection lock_;
+};
+
+}  // namespace EFS
