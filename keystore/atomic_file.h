@@ -1,0 +1,24 @@
+#pragma once
+// Replacing a file so that a failure or a crash at any moment leaves the old file or the new
+// one whole, never a truncated file or none: the contents go to a temporary file beside it,
+// which is synced and renamed over the old one before the folder is synced.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "keystore/stream.h"
+
+enum class TSaveStep { Create, Write, Sync, Rename, SyncFolder };
+
+// Called before each step: a non-zero system error number makes that step fail as if the
+// system had returned it. Lets tests fail a save at every point.
+using TSaveFaultHook = std::function<int(TSaveStep)>;
+
+// Writes the new contents through writeContents, then puts them in place of the file at path.
+// fatAttributes are added where the folder is on FAT (best effort). Raises EFCreateError when
+// the file cannot be created or put in place, EWriteError when its bytes cannot be stored.
+void ReplaceFile(const std::string& path, const std::function<void(TStream&)>& writeContents,
+                 uint32_t fatAttributes, const TSaveFaultHook& fault = {});
+
+// The temporary file that ReplaceFile writes beside path.
+std::string TemporaryPathFor(const std::string& path);
