@@ -1,0 +1,235 @@
+#pragma once
+// The block layer of one file system: the superblock and the container's layout, the two
+// allocation bitmaps, the least-recently-used block cache, the data streams through which every
+// structure is read and written, and the I/O scheduler and journal it owns.
+//
+// Block numbers are unsigned 64-bit. A detached block is one the journal holds: it is neither
+// entered in the block cache nor pinned by the block manager.
+//
+// Freeing inside a transaction takes effect when the transaction commits: until then the freed
+// blocks stay marked used, so nothing can reuse them before the free is final, and a rollback
+// simply forgets the free. A rollback also undoes the transaction's allocations and returns both
+// bitmaps and the free counts to their committed state, then tells the transaction listeners.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/block.h"
+#include "engine/block_bitmap.h"
+#include "engine/block_manager_settings.h"
+#include "engine/container.h"
+#include "engine/crypto_module.h"
+#include "engine/data_stream.h"
+#include "engine/efexception.h"
+#include "engine/eflocks.h"
+#include "engine/superblock.h"
+#include "engine/transaction.h"
+#include "engine/transaction_listener.h"
+
+namespace EFS {
+
+class TFastScheduler;
+class TJournal;
+
+class TBlockManager {
+ public:
+  class Err : public EFException {
+   public:
+    using EFException::EFException;
+    // A journaled fetch of a block that the block cache holds.
+    Err() : EFException(u"Block collision!") {}
+  };
+  class OutOfBlocksErr : public Err {
+   public:
+    OutOfBlocksErr() : Err(u"No free blocks available!") {}
+  };
+  class OutOfDataStreamErr : public Err {
+   public:
+    OutOfDataStreamErr() : Err(u"Could not remove the data stream!") {}
+  };
+  // The journal cannot be read at recovery; the catcher supplies its own text.
+  class RecoverFail : public Err {
+   public:
+    RecoverFail() : Err(u"") {}
+  };
+
+  // The scheduler and the journal writer are created suspended; StartThreads runs them.
+  explicit TBlockManager(IContainer* container = nullptr, const TBlockManagerSettings& settings = {});
+  // Stops threads an unmount did not stop, writing nothing more to the container.
+  ~TBlockManager();
+  TBlockManager(const TBlockManager&) = delete;
+  TBlockManager& operator=(const TBlockManager&) = delete;
+
+  void SetContainer(IContainer* container);
+  void SetCryptoModule(ICryptoModule* crypto);
+  const TBlockManagerSettings& Settings() const { return settings_; }
+
+  // --- Superblock and layout ---------------------------------------------------------------
+  TSuperblock& Superblock() { return superblock_; }
+  // Fills the image of a new file system over total blocks (random bytes included). Raises
+  // Err when the block size is not 4096 or the container needs a bitmap stream longer than
+  // 255 blocks.
+  void InitSuperblock(uint16_t blockSize, uint64_t totalBlocks, ICryptoModule& crypto);
+  // Allocates, first fit, blocks 0 and 1, the block and inode bitmap streams (journaled) and
+  // the journal (write-through, kept) and stores their places in the superblock. Inside a
+  // transaction, after CreateBitmaps. Raises OutOfBlocksErr when the journal does not fit.
+  void AllocateLayout();
+  // Reads block 0 (upgrading an older superblock in the image) and unwraps the stored master
+  // key into the crypto module. Raises EFIntegrityException for a block 0 that holds no usable
+  // superblock; the caller then tries ReadBackupSuperblock.
+  void ReadSuperblock();
+  // The same from the copy in block 1, which must hold a whole superblock of version 3.
+  void ReadBackupSuperblock();
+  // Writes the image and the wrapped key to block 0 and, for version 3, to block 1; both are
+  // on the container when it returns.
+  void WriteSuperblock();
+
+  // Makes both bitmaps for the image's geometry; DeleteBitmaps destroys them.
+  void CreateBitmaps();
+  void DeleteBitmaps();
+  // Reads both bitmaps' whole images from their streams; every page is then clean.
+  void LoadBitmaps();
+  // Writes the dirty pages of both bitmaps into their journaled streams; inside a transaction.
+  void FlushBitmaps();
+  TBlockBitmap* GetBlockBitmap() { return blockBitmap_.get(); }
+  TBlockBitmap* GetInodeBitmap() { return inodeBitmap_.get(); }
+
+  // Replays the journal when the superblock says the file system was left mounted: false when
+  // it was not. Raises RecoverFail when the journal has no valid header.
+  bool Recover();
+
+  // --- Blocks --------------------------------------------------------------------------------
+  bool IsCached(uint64_t number);
+  // The cached block, pinned and idle, or null.
+  TBlock* GetCachedBlock(uint64_t number);
+  // A block ready to be overwritten: pinned unless detached. A block whose bitmap bit is clear
+  // is taken into use (its bit set) and comes zeroed, without a read. Raises Err for a
+  // detached fetch of a cached block; null when the number lies beyond the bitmap.
+  TBlock* GetBlockForWrite(bool detached, uint64_t number);
+  // The block with its data: pinned unless detached. A detached fetch of a cached block gets a
+  // copy, so that the cache's block never has two owners.
+  TBlock* GetBlockForRead(bool detached, uint64_t number);
+  // Takes one pin off; the last user's release of a dirty write-through block writes it and
+  // waits until it is on the container.
+  void ReleaseBlock(TBlock* block);
+  // Makes the block the most recently used one, entering it in the cache when needed.
+  void TouchBlock(TBlock* block);
+  // Sets the block's bit; the block needs no read before its first write.
+  void MarkBlockUsed(uint64_t number);
+  // For a freed block: waits for its I/O and drops it from the cache without writing it.
+  void ForgetBlock(uint64_t number);
+  // Hand the block to the scheduler; a write waits exactly when the block is write-through,
+  // a read always waits. Blocks 0 and (version 3) 1 go in plain.
+  void ScheduleWrite(TBlock* block);
+  void ScheduleRead(TBlock* block);
+  // Writes every dirty cached block that nobody holds and waits until all dirty blocks that
+  // were being written are on the container; raises the first block's write error.
+  void FlushAll();
+  // Destroys every cached block without writing anything.
+  void DropAll();
+  uint32_t CachedBlockCount();
+
+  // --- Data streams --------------------------------------------------------------------------
+  // A stream over up to count consecutive free blocks (0xFFFF counts as 0xFFFE). When no free
+  // run is that long the stream is shorter: callers check its count. Raises OutOfBlocksErr
+  // only when no block is free. Inside a transaction: the bitmaps are flushed.
+  TDataStream* AllocStream(uint16_t count, uint8_t flags);
+  // A stream record over blocks already in use; CloseStream frees the record only.
+  TDataStream* OpenStream(uint16_t count, uint8_t flags, uint64_t firstBlock);
+  void CloseStream(TDataStream* stream);
+  void SeekStream(TDataStream* stream, uint64_t position);
+  // Writes size x count bytes at the position and advances it. Bytes that would pass the
+  // stream's last block are not written: the write ends at the stream's end.
+  void WriteStream(TDataStream* stream, const void* source, uint32_t size, uint32_t count);
+  // Reads up to size x count bytes at the position, advances it, and returns the bytes read.
+  uint64_t ReadStream(TDataStream* stream, void* destination, uint32_t size, uint32_t count);
+  // Grows the stream in place by up to count free blocks right behind it; returns how many.
+  uint16_t ExtendStream(TDataStream* stream, uint16_t count);
+  // Returns the stream's blocks to the free pool (at commit when a transaction is open).
+  // Raises OutOfDataStreamErr when the range passes the bitmap's end.
+  void FreeStream(TDataStream* stream);
+
+  // --- Transactions and life cycle -----------------------------------------------------------
+  void BeginTransaction();
+  // Makes the transaction's changes visible and hands them to the journal. An error leaves the
+  // transaction open for Rollback.
+  void Commit();
+  void Rollback();
+  void AddTransactionListener(ITransactionListener* listener);
+  void RemoveTransactionListener(ITransactionListener* listener);
+  TJournal& Journal() { return *journal_; }
+
+  // Runs the scheduler and the journal writer, then pauses (Settings().StartPause).
+  void StartThreads();
+  // Writes everything, stops both threads and clears the mounted flag. When anything did not
+  // reach the container the flag stays set (the next mount replays the journal), the threads
+  // are stopped all the same, and the first error passes out.
+  void Unmount();
+
+ private:
+  friend class TJournal;
+
+  using TLruList = std::list<TBlock*>;
+
+  // What a rollback must undo besides the journal's copies.
+  struct TTransactionRecord {
+    uint64_t FreeBlocksAtStart = 0;
+    std::vector<TBlockRange> Allocated;
+    std::vector<TBlockRange> Freed;
+  };
+
+  uint16_t BlockSize() const { return superblock_.BlockSize(); }
+  bool IsPlainBlock(uint64_t number) const;
+  void ReadSuperblockFrom(uint64_t number, bool backup);
+  void WriteSuperblockTo(uint64_t number, std::span<const uint8_t> wrappedKey);
+  void FlushBitmap(TBlockBitmap& bitmap, uint64_t firstBlock);
+  void LoadBitmap(TBlockBitmap& bitmap, uint64_t firstBlock);
+  void RestoreBitmap(TBlockBitmap& bitmap, uint64_t firstBlock);
+  void RecountFreeBlocks();
+
+  // Cache internals; the callers hold the cache lock.
+  TBlock* FindCached(uint64_t number);
+  void Evict(TBlock* block);
+  void EvictBlocks();
+  void MakeRoomForOneMore();
+  TBlock* FetchFromContainer(uint64_t number, bool read);
+  TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock);
+
+  // Allocation internals.
+  uint64_t FindFreeRun(uint64_t wanted, uint64_t& found);
+  void TakeBlock(const TDataStream& stream, uint64_t number);
+  void TakeRange(const TDataStream& stream, uint64_t first, uint64_t count);
+  void ReleaseRange(uint64_t first, uint64_t count);
+  void RecordAllocation(uint64_t first, uint64_t count);
+  void ApplyFrees(const std::vector<TBlockRange>& freed);
+  void UndoAllocations(const std::vector<TBlockRange>& allocated);
+  void StopThreads();
+
+  IContainer* container_;
+  ICryptoModule* crypto_ = nullptr;
+  TBlockManagerSettings settings_;
+
+  // The least-recently-used cache, oldest first, under cacheLock_.
+  TLruList lru_;
+  std::unordered_map<uint64_t, TLruList::iterator> lruIndex_;
+  uint32_t lruCount_ = 0;
+  // Allocated blocks whose container data is of no value: their first fetch needs no read.
+  std::unordered_set<uint64_t> fresh_;
+  TCritSection cacheLock_;
+
+  std::unique_ptr<TFastScheduler> scheduler_;
+  std::unique_ptr<TJournal> journal_;
+  TSuperblock superblock_;
+  std::unique_ptr<TBlockBitmap> blockBitmap_;
+  std::unique_ptr<TBlockBitmap> inodeBitmap_;
+
+  std::optional<TTransactionRecord> transaction_;
+  std::vector<ITransactionListener*> listeners_;
+  bool threadsStarted_ = false;
+};
+
+}  // namespace EFS

@@ -1,0 +1,27 @@
+#pragma once
+// The timings and sizes of the block manager and its journal. The defaults are the engine's;
+// tests shorten the waits.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace EFS {
+
+struct TJournalSettings {
+  // An open group is handed to the writer by the first commit this long after the last hand-over...
+  std::chrono::milliseconds HandOverInterval{2000};
+  // ...or by the commit that brings it to this many blocks.
+  uint32_t GroupBlockLimit = 100;
+  // The writer thread sleeps at most this long when nothing wakes it.
+  std::chrono::milliseconds WriterWait{2000};
+};
+
+struct TBlockManagerSettings {
+  // The pause after the worker threads start.
+  std::chrono::milliseconds StartPause{2000};
+  // Bytes of block buffers the block cache aims to hold.
+  size_t CacheBudget = 0x1000000;
+  TJournalSettings Journal;
+};
+
+}  // namespace EFS
