@@ -89,6 +89,8 @@ void TKeySafe::Authenticate(TKeyACL& acl) {
 void TKeySafe::CommitShredSwap() {
   if (!shredSwapPending_) return;
   shredSwapPending_ = false;
+  if (Entries.Empty()) Load(Entries);
+  RequireFourEntries(Entries);
   SecureBytes& privateEntry = *Entries.Find(KeyFile::kEntryNames[KeyFile::kPrivateEntry]);
   SecureBytes& shredEntry = *Entries.Find(KeyFile::kEntryNames[KeyFile::kShredEntry]);
   std::swap(privateEntry, shredEntry);

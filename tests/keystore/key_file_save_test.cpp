@@ -126,6 +126,11 @@ TEST_F(KeyFileSaveTest, AFailedShredCommitLeavesTheFileAndTheNextLogInRereadsIt)
 
   safe.Authenticate(acl);
   EXPECT_EQ(safe.Level, TAccessLevel::Shred);
+  // A commit without cached entries reads them again.
+  safe.SaveFaultHook = nullptr;
+  safe.Entries.Clear();
+  safe.CommitShredSwap();
+  EXPECT_EQ(LevelOf(kUser, kPassphrases[3]), TAccessLevel::Private);
 }
 
 TEST_F(KeyFileSaveTest, TheKeyFileIsReadableByItsOwnerOnly) {

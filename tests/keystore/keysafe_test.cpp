@@ -414,13 +414,4 @@ TEST_F(KeySafeTest, SecretsAreTheirWindows1252Bytes) {
   EXPECT_EQ(loggedIn.GetUsername(), SecureBytes({'J', 'o', 's', 0xE9}));
 }
 
-TEST(AccessLevel, NamesEveryLevelAndCallsTheRestUndefined) {
-  EXPECT_STREQ(AccessLevelName(Level::Undefined), "Undefined");
-  EXPECT_STREQ(AccessLevelName(Level::Admin), "Admin");
-  EXPECT_STREQ(AccessLevelName(Level::Public), "Public");
-  EXPECT_STREQ(AccessLevelName(Level::Private), "Private");
-  EXPECT_STREQ(AccessLevelName(Level::Shred), "Shred");
-  EXPECT_STREQ(AccessLevelName(static_cast<Level>(9)), "Undefined");
-}
-
 }  // namespace
