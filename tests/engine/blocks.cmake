@@ -1,0 +1,8 @@
+kelvane_add_test(engine_blocks_tests
+  SOURCES
+    ${KELVANE_TEST_DIR}/container_test.cpp
+    ${KELVANE_TEST_DIR}/block_cache_test.cpp
+    ${KELVANE_TEST_DIR}/block_bitmap_test.cpp
+    ${KELVANE_TEST_DIR}/efthread_test.cpp
+  LIBS kelvane_engine
+  LABELS "engine;unit")
