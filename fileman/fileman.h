@@ -1,0 +1,130 @@
+#pragma once
+// TFileMan: the layer between the windows and the encrypted file system. It owns the live
+// engine, the key store of the logged-in user, the icon cache and the audit log stream, keeps
+// the listing of the current folder and runs the operations on files of the safe. It shows
+// nothing itself: it reports through eight callbacks and asks through its prompt. Everything
+// here runs on the user-interface thread.
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/efilesystem.h"
+#include "engine/efstream.h"
+#include "fileman/audit_log_format.h"
+#include "fileman/fileman_callbacks.h"
+#include "fileman/fileman_errors.h"
+#include "fileman/fileman_prompt.h"
+#include "fileman/fileman_record.h"
+#include "fileman/icon_cache.h"
+#include "keystore/keyacl.h"
+#include "keystore/keysafe.h"
+#include "platform/wide_string.h"
+
+class TFileMan {
+ public:
+  using Err = FileManErrors::Err;
+  using EFileExistsErr = FileManErrors::EFileExistsErr;
+  using ENoSpaceErr = FileManErrors::ENoSpaceErr;
+
+  // A fresh engine (neither set up nor mounted), key store and credentials record; the icon
+  // cache holds the folder item "File Folder" and the default item "Regular file".
+  TFileMan();
+  // Closes the audit log and unmounts a still mounted engine before the engine goes.
+  ~TFileMan();
+  TFileMan(const TFileMan&) = delete;
+  TFileMan& operator=(const TFileMan&) = delete;
+
+  // Puts a new, unmounted engine in place of the old one, for a format, a resize or another
+  // backup file. A log still open is closed and an engine still mounted unmounted first.
+  void RecreateFilesystem();
+
+  // Re-roots the engine's name space at a level folder ("/Public", "/Private"). The file
+  // manager has to know: only in the real root is "$$$eventlog$$$.txt" the audit log.
+  void SetRootDir(const QString& path);
+  // Whether an entry of a listed folder is the audit log, which no listing or search shows.
+  bool IsAuditLogEntry(const QString& folder, const QString& name) const;
+
+  // Shows one box through Prompt; Cancel when no prompt is assigned.
+  TPromptButton ShowBox(TPromptType type, const QString& text, TPromptButtons buttons, int helpContext);
+
+  // Listing (fileman_listing.cpp). Nothing is listed while Mounted is false; engine errors
+  // arrive as Err with the engine's message.
+  // Rebuilds Items from the current folder and sorts it by SortMode, between OnListClear and
+  // OnListChanged.
+  void RefreshList();
+  // Appends the rows of an absolute folder path, with their full paths, to records and sorts
+  // them by name, folders first. No callback is called.
+  void ListFolder(const QString& path, std::vector<TFileManRecord>& records);
+  void SortItems();
+  // Works whether or not a safe is mounted.
+  void SetSortMode(uint8_t mode);
+  // Engine errors pass unchanged, and then no callback is called.
+  void ChangeDir(const QString& path);
+  // Makes a folder in the current folder with its own audit session; an engine error is shown
+  // in a box ("Error Creating Folder:\n%s") and the Create Folder record is written anyway.
+  void CreateFolder(const QString& name);
+  // Fills a row's extension, type text and icon index from the icon cache.
+  void DescribeRecord(TFileManRecord& record);
+
+  // The audit log (fileman_audit_log.cpp). Engine errors reach the caller.
+  // Opens "/$$$eventlog$$$.txt" in the real root, creating it when missing; a file whose
+  // header cannot be trusted is made an empty log again.
+  void OpenLog();
+  void CloseLog();
+  // Empties PendingLog and takes the PC's IPv4 address afresh (kept when none can be had).
+  void BeginLogSession();
+  // Queues one record; nothing is written.
+  void AddLogEntry(TLogOperation operation, const WideString& source, const WideString& destination);
+  void AddLogEntryW(TLogOperation operation, const QString& source, const QString& destination);
+  // Writes the queued records into the ring and rewrites the header, from a copy of the queue,
+  // without giving the event loop a turn. PendingLog keeps its records. Nothing happens while
+  // the log is closed.
+  void FlushLog();
+  // A stream of the caller's own on the log file, created empty when it is missing.
+  std::unique_ptr<EFS::TEFStream> OpenLogStream();
+  // Makes the open log empty: zeros throughout and a header with both positions at 24.
+  void ClearLog();
+  // Drops the record at offset and every one behind it from the open log.
+  void ResetLog(uint64_t offset);
+
+  std::unique_ptr<EFS::TEFilesystem> Filesystem;
+  // Set by the owner while a safe is mounted.
+  bool Mounted = false;
+  uint8_t SortMode = 0;
+  // The listing of the current folder.
+  std::vector<TFileManRecord> Items;
+  std::unique_ptr<TKeySafe> KeySafe;
+  std::unique_ptr<TKeyACL> ACL;
+  // Audit records queued since the last BeginLogSession.
+  std::vector<TLogEntry> PendingLog;
+  // Open from OpenLog until CloseLog.
+  std::unique_ptr<EFS::TEFStream> LogStream;
+  // The header as last read from or written to the log.
+  TLogHeader LogHeader;
+  // The PC's IPv4 text from the last successful query.
+  QString IPAddress;
+
+  TOperationStartEvent OnOperationStart;
+  TFileProgressEvent OnFileProgress;
+  TTotalProgressEvent OnTotalProgress;
+  TFileManNotifyEvent OnOperationEnd;
+  TFileManNotifyEvent OnListClear;
+  TFileManNotifyEvent OnListChanged;
+  TFileManNotifyEvent OnRefresh;
+  TDirChangedEvent OnDirChanged;
+
+  TIconCache IconCache;
+  // Answers the file manager's boxes; not owned.
+  TFileManPrompt* Prompt = nullptr;
+
+ private:
+  void Notify(const TFileManNotifyEvent& event);
+  void ListEntries(const WideString& folder, std::vector<TFileManRecord>& records, bool withFullPaths);
+  bool IsAuditLogName(const WideString& folder, const WideString& name) const;
+  void InitializeLog();
+  void WriteLogHeader();
+
+  // False once the name space was re-rooted at a level folder.
+  bool nameSpaceIsRealRoot_ = true;
+};
