@@ -1,10 +1,11 @@
-# kelvane_add_test(<name> SOURCES ... LIBS ... LABELS ... [TIMEOUT s])
-# Builds one GoogleTest executable and registers its cases with CTest under the given labels.
+# kelvane_add_test(<name> SOURCES ... LIBS ... LABELS ... [ENVIRONMENT VAR=value ...] [TIMEOUT s])
+# Builds one GoogleTest executable and registers its cases with CTest under the given labels,
+# run with the given environment.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(kelvane_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -17,7 +18,11 @@ function(kelvane_add_test name)
   # gtest_discover_tests splits a list given in PROPERTIES, keeping only the first label;
   # the labels are set after discovery instead, on the test list it leaves in ${name}_TESTS.
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  set(properties "LABELS \"${ARG_LABELS}\"")
+  if(ARG_ENVIRONMENT)
+    string(APPEND properties " ENVIRONMENT \"${ARG_ENVIRONMENT}\"")
+  endif()
   file(WRITE ${labels_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${properties})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()

@@ -1,0 +1,11 @@
+# What window tests of every layer share: the scripted message-box answerer and the offscreen
+# window fixture, with Qt Test for driving widgets. Link kelvane_ui_testing and derive the test
+# fixture from WindowTest.
+find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+
+add_library(kelvane_ui_testing STATIC
+  ${KELVANE_TEST_DIR}/support/scripted_answerer.cpp
+  ${KELVANE_TEST_DIR}/support/window_test.cpp
+)
+target_include_directories(kelvane_ui_testing PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(kelvane_ui_testing PUBLIC kelvane_ui Qt6::Test GTest::gtest)

@@ -1,0 +1,25 @@
+#include "ui/support/window_test.h"
+
+#include <QApplication>
+
+#include "ui/translation.h"
+
+void WindowTest::SetUpTestSuite() {
+  if (QApplication::instance()) {
+    return;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  static int argc = 1;
+  static char name[] = "kelvane_window_test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);  // lives until the test program ends
+}
+
+void WindowTest::SetUp() { Translation::UseLanguage(QStringLiteral("en")); }
+
+void WindowTest::TearDown() {
+  answerer.ExpectScriptUsed();
+  Translation::UseLanguage(QStringLiteral("en"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The one way the program asks the user something in a box: dialog type, text, buttons and the
+// help context its Help button opens. The box is shown through a replaceable handler, so tests
+// answer it from a script instead of a modal window.
+#include <functional>
+
+#include <QFlags>
+#include <QString>
+
+enum class DialogType { Warning, Error, Information, Confirmation };
+
+enum class DialogButton {
+  Yes = 0x01,
+  No = 0x02,
+  OK = 0x04,
+  Cancel = 0x08,
+  YesToAll = 0x10,
+  NoToAll = 0x20,
+  Help = 0x40,  // opens the help context; never closes the box
+};
+Q_DECLARE_FLAGS(DialogButtons, DialogButton)
+Q_DECLARE_OPERATORS_FOR_FLAGS(DialogButtons)
+
+struct MessageBoxRequest {
+  DialogType type;
+  QString text;  // already translated and formatted
+  DialogButtons buttons;
+  int helpContext;
+};
+
+// Shows the box and returns the button that closed it (never Help).
+using MessageBoxHandler = std::function<DialogButton(const MessageBoxRequest&)>;
+
+DialogButton WideMessageDlg(const QString& text, DialogType type, DialogButtons buttons, int helpContext);
+
+// Replaces the handler and returns the previous one; an empty handler shows the standard box.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
