@@ -116,8 +116,6 @@ class TBlockManager {
   // Takes one pin off; the last user's release of a dirty write-through block writes it and
   // waits until it is on the container.
   void ReleaseBlock(TBlock* block);
-  // Makes the block the most recently used one, entering it in the cache when needed.
-  void TouchBlock(TBlock* block);
   // Sets the block's bit; the block needs no read before its first write.
   void MarkBlockUsed(uint64_t number);
   // For a freed block: waits for its I/O and drops it from the cache without writing it.
@@ -142,8 +140,8 @@ class TBlockManager {
   TDataStream* OpenStream(uint16_t count, uint8_t flags, uint64_t firstBlock);
   void CloseStream(TDataStream* stream);
   void SeekStream(TDataStream* stream, uint64_t position);
-  // Writes size x count bytes at the position and advances it. Bytes that would pass the
-  // stream's last block are not written: the write ends at the stream's end.
+  // Writes size x count bytes at the position and advances it. A write that would pass the
+  // stream's last block raises Err and writes nothing.
   void WriteStream(TDataStream* stream, const void* source, uint32_t size, uint32_t count);
   // Reads up to size x count bytes at the position, advances it, and returns the bytes read.
   uint64_t ReadStream(TDataStream* stream, void* destination, uint32_t size, uint32_t count);
@@ -186,28 +184,31 @@ class TBlockManager {
   bool IsPlainBlock(uint64_t number) const;
   void ReadSuperblockFrom(uint64_t number, bool backup);
   void WriteSuperblockTo(uint64_t number, std::span<const uint8_t> wrappedKey);
-  void FlushBitmap(TBlockBitmap& bitmap, uint64_t firstBlock);
   void LoadBitmap(TBlockBitmap& bitmap, uint64_t firstBlock);
+  void FlushBitmap(TBlockBitmap& bitmap, uint64_t firstBlock);
   void RestoreBitmap(TBlockBitmap& bitmap, uint64_t firstBlock);
   void RecountFreeBlocks();
 
-  // Cache internals; the callers hold the cache lock.
+  // Block cache.
+  uint32_t Quota() const;
   TBlock* FindCached(uint64_t number);
-  void Evict(TBlock* block);
-  void EvictBlocks();
+  void MoveToMostRecent(TBlock* block);
+  TBlock* Enter(TBlock* block);
   void MakeRoomForOneMore();
+  void EvictBlocks();
+  bool TakeFresh(uint64_t number);
   TBlock* FetchFromContainer(uint64_t number, bool read);
   TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock);
+  void Submit(TBlock* block, uint8_t operation, bool wait);
+  static void RaiseTransferError(uint32_t code);
 
-  // Allocation internals.
+  // Streams and allocation.
+  uint64_t StreamBytes(const TDataStream& stream) const;
+  void WriteThrough(const std::vector<TBlock*>& blocks);
   uint64_t FindFreeRun(uint64_t wanted, uint64_t& found);
-  void TakeBlock(const TDataStream& stream, uint64_t number);
   void TakeRange(const TDataStream& stream, uint64_t first, uint64_t count);
-  void ReleaseRange(uint64_t first, uint64_t count);
-  void RecordAllocation(uint64_t first, uint64_t count);
-  void ApplyFrees(const std::vector<TBlockRange>& freed);
+  void RecordAllocation(uint64_t number);
   void UndoAllocations(const std::vector<TBlockRange>& allocated);
-  void StopThreads();
 
   IContainer* container_;
   ICryptoModule* crypto_ = nullptr;
@@ -229,7 +230,6 @@ class TBlockManager {
 
   std::optional<TTransactionRecord> transaction_;
   std::vector<ITransactionListener*> listeners_;
-  bool threadsStarted_ = false;
 };
 
 }  // namespace EFS

@@ -1,0 +1,268 @@
+// The block manager's least-recently-used block cache: fetching, releasing, eviction and
+// write-back of blocks.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/block_manager.h"
+#include "engine/io_scheduler.h"
+
+namespace EFS {
+
+uint32_t TBlockManager::Quota() const {
+  const size_t quota = settings_.CacheBudget / BlockSize();
+  return quota > 0 ? static_cast<uint32_t>(quota) : 1;
+}
+
+bool TBlockManager::IsCached(uint64_t number) {
+  TCritGuard guard(cacheLock_);
+  return lruIndex_.contains(number);
+}
+
+uint32_t TBlockManager::CachedBlockCount() {
+  TCritGuard guard(cacheLock_);
+  return lruCount_;
+}
+
+TBlock* TBlockManager::FindCached(uint64_t number) {
+  const auto found = lruIndex_.find(number);
+  return found == lruIndex_.end() ? nullptr : *found->second;
+}
+
+TBlock* TBlockManager::GetCachedBlock(uint64_t number) {
+  TBlock* block = nullptr;
+  {
+    TCritGuard guard(cacheLock_);
+    block = FindCached(number);
+    if (!block) return nullptr;
+    block->Pin();
+  }
+  block->WaitIO();
+  return block;
+}
+
+void TBlockManager::MoveToMostRecent(TBlock* block) {
+  TCritGuard guard(cacheLock_);
+  const auto found = lruIndex_.find(block->Number());
+  if (found != lruIndex_.end() && *found->second == block) lru_.splice(lru_.end(), lru_, found->second);
+}
+
+// Enters a block fetched from the container; returns the cached block, pinned and idle.
+TBlock* TBlockManager::Enter(TBlock* block) {
+  MakeRoomForOneMore();
+  TBlock* cached = nullptr;
+  {
+    TCritGuard guard(cacheLock_);
+    cached = FindCached(block->Number());
+    if (!cached) {
+      lruIndex_.emplace(block->Number(), lru_.insert(lru_.end(), block));
+      ++lruCount_;
+      block->Pin();
+      return block;
+    }
+    cached->Pin();
+    lru_.splice(lru_.end(), lru_, lruIndex_.at(cached->Number()));
+  }
+  // Another thread entered the same block in the meantime: its block is the one that counts.
+  delete block;
+  cached->WaitIO();
+  return cached;
+}
+
+TBlock* TBlockManager::FetchFromContainer(uint64_t number, bool read) {
+  auto block = std::make_unique<TBlock>(BlockSize(), number);
+  if (read) ScheduleRead(block.get());
+  return block.release();
+}
+
+bool TBlockManager::TakeFresh(uint64_t number) {
+  TCritGuard guard(cacheLock_);
+  return fresh_.erase(number) > 0;
+}
+
+TBlock* TBlockManager::GetBlockForWrite(bool detached, uint64_t number) {
+  return FetchForWrite(detached, number, false);
+}
+
+TBlock* TBlockManager::FetchForWrite(bool detached, uint64_t number, bool wholeBlock) {
+  if (TBlock* cached = GetCachedBlock(number)) {
+    if (detached) {
+      cached->Unpin();
+      throw Err();
+    }
+    MoveToMostRecent(cached);
+    return cached;
+  }
+  bool read = !wholeBlock;
+  TBlockBitmap* bitmap = blockBitmap_.get();
+  if (bitmap && !bitmap->TestBit(number)) {
+    if (!bitmap->SetBit(number)) return nullptr;
+    RecordAllocation(number);
+    TakeFresh(number);
+    read = false;
+  } else if (TakeFresh(number)) {
+    read = false;
+  }
+  TBlock* block = FetchFromContainer(number, read);
+  return detached ? block : Enter(block);
+}
+
+TBlock* TBlockManager::GetBlockForRead(bool detached, uint64_t number) {
+  if (TBlock* cached = GetCachedBlock(number)) {
+    if (!detached) {
+      MoveToMostRecent(cached);
+      return cached;
+    }
+    auto copy = std::make_unique<TBlock>(*cached);
+    std::memcpy(copy->Buffer(), cached->Buffer(), cached->Size());
+    copy->ClearFlags(bfDirty | bfBusy | bfKeep | bfWriteThrough);
+    cached->Unpin();
+    return copy.release();
+  }
+  TBlock* block = FetchFromContainer(number, true);
+  return detached ? block : Enter(block);
+}
+
+void TBlockManager::ReleaseBlock(TBlock* block) {
+  if (block->Pins() == 1 && block->HasFlag(bfWriteThrough) && block->HasFlag(bfDirty)) {
+    // Written while still pinned, so that no eviction sweep submits it at the same time.
+    try {
+      ScheduleWrite(block);
+    } catch (...) {
+      block->Unpin();
+      throw;
+    }
+  }
+  block->Unpin();
+  if (block->Pins() == 0) MoveToMostRecent(block);
+}
+
+void TBlockManager::MarkBlockUsed(uint64_t number) {
+  if (!blockBitmap_->SetBit(number)) return;
+  RecordAllocation(number);
+  // A cached version of a block that was free holds nothing of value.
+  ForgetBlock(number);
+  TCritGuard guard(cacheLock_);
+  fresh_.insert(number);
+}
+
+void TBlockManager::ForgetBlock(uint64_t number) {
+  TBlock* block = nullptr;
+  {
+    TCritGuard guard(cacheLock_);
+    fresh_.erase(number);
+    block = FindCached(number);
+    if (!block) return;
+    block->Pin();
+  }
+  block->WaitIO();
+  {
+    TCritGuard guard(cacheLock_);
+    block->Unpin();
+    block->ClearFlags(bfDirty);
+    lru_.erase(lruIndex_.at(number));
+    lruIndex_.erase(number);
+    --lruCount_;
+  }
+  delete block;
+}
+
+void TBlockManager::Submit(TBlock* block, uint8_t operation, bool wait) {
+  if (IsPlainBlock(block->Number())) block->SetFlags(bfPlain);
+  scheduler_->Submit(*block, operation, wait);
+}
+
+void TBlockManager::ScheduleWrite(TBlock* block) { Submit(block, ioWrite, block->HasFlag(bfWriteThrough)); }
+
+void TBlockManager::ScheduleRead(TBlock* block) { Submit(block, ioRead, true); }
+
+// Under the cache lock. Dirty blocks are handed to the scheduler and evicted by a later sweep,
+// once clean.
+void TBlockManager::EvictBlocks() {
+  const uint32_t quota = Quota();
+  const uint32_t target = lruCount_ > quota ? lruCount_ - quota : lruCount_ / 4;
+  uint32_t evicted = 0;
+  for (auto position = lru_.begin(); position != lru_.end() && evicted < target;) {
+    TBlock* block = *position;
+    if (block->Pins() > 0 || block->HasFlag(bfBusy) || block->HasFlag(bfKeep)) {
+      ++position;
+      continue;
+    }
+    if (block->HasFlag(bfDirty)) {
+      Submit(block, ioWrite, false);
+      ++position;
+      continue;
+    }
+    lruIndex_.erase(block->Number());
+    position = lru_.erase(position);
+    --lruCount_;
+    delete block;
+    ++evicted;
+  }
+}
+
+// Keeps the cache within its budget. When dirty blocks fill it, the caller waits for the
+// scheduler to write the oldest of them instead of growing the cache; only when everything
+// left is pinned or kept (or a write keeps failing) does the cache grow past the budget.
+void TBlockManager::MakeRoomForOneMore() {
+  for (;;) {
+    TBlock* inFlight = nullptr;
+    {
+      TCritGuard guard(cacheLock_);
+      if (lruCount_ < Quota()) return;
+      EvictBlocks();
+      if (lruCount_ < Quota()) return;
+      for (TBlock* block : lru_) {
+        if (block->HasFlag(bfBusy) && !block->HasFlag(bfKeep)) {
+          inFlight = block;
+          break;
+        }
+      }
+      if (!inFlight) return;
+      inFlight->Pin();
+    }
+    inFlight->WaitIO();
+    const bool failed = inFlight->Error() != beNone;
+    inFlight->Unpin();
+    if (failed) return;
+  }
+}
+
+void TBlockManager::FlushAll() {
+  std::vector<TBlock*> inFlight;
+  {
+    TCritGuard guard(cacheLock_);
+    for (TBlock* block : lru_) {
+      if (block->HasFlag(bfDirty) && block->Pins() == 0 && !block->HasFlag(bfBusy)) {
+        Submit(block, ioWrite, false);
+      }
+      if (block->HasFlag(bfBusy)) {
+        block->Pin();
+        inFlight.push_back(block);
+      }
+    }
+  }
+  uint32_t failure = beNone;
+  for (TBlock* block : inFlight) {
+    block->WaitIO();
+    if (failure == beNone && block->HasFlag(bfDirty)) failure = block->Error();
+    block->Unpin();
+  }
+  RaiseTransferError(failure);
+}
+
+void TBlockManager::RaiseTransferError(uint32_t code) {
+  if (code == beRead) throw TBlock::ReadErr();
+  if (code == beWrite) throw TBlock::WriteErr();
+  if (code == beSeek) throw TBlock::SeekErr();
+}
+
+void TBlockManager::DropAll() {
+  TCritGuard guard(cacheLock_);
+  for (TBlock* block : lru_) delete block;
+  lru_.clear();
+  lruIndex_.clear();
+  lruCount_ = 0;
+}
+
+}  // namespace EFS

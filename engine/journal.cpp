@@ -1,0 +1,285 @@
+// The journal's transactions: private copies, commit into the journal cache and the open group,
+// hand-over to the writer, rollback and stop.
+#include "engine/journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/block_manager.h"
+
+namespace EFS {
+
+namespace {
+
+// A detached copy of the block's data, carrying only the flags the copy's user needs.
+TBlock* CopyOf(const TBlock& block, uint32_t flags) {
+  auto copy = std::make_unique<TBlock>(block);
+  std::memcpy(copy->Buffer(), block.Buffer(), block.Size());
+  copy->ClearFlags(~0u);
+  copy->SetFlags(flags);
+  return copy.release();
+}
+
+}  // namespace
+
+TJournal::TJournal(TBlockManager& manager, const TJournalSettings& settings)
+    : manager_(manager), settings_(settings), lastHandOver_(Platform::Clock::now()) {
+  for (size_t i = 0; i < kGroupCount; ++i) freePool_.Push(std::make_unique<TTransaction>());
+}
+
+TJournal::~TJournal() {
+  {
+    std::lock_guard<std::mutex> guard(pendingMutex_);
+    discardQueued_ = true;
+  }
+  Terminate();
+  Resume();
+  do {
+    wake_.Set();
+  } while (!WaitFor(kStopPoll));
+}
+
+void TJournal::Start() {
+  stream_.reset();
+  Resume();
+}
+
+void TJournal::RaiseFailure() {
+  std::lock_guard<std::mutex> guard(pendingMutex_);
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void TJournal::KeepFailure(std::exception_ptr failure) {
+  std::lock_guard<std::mutex> guard(pendingMutex_);
+  if (!failure_) failure_ = failure;
+}
+
+// Group ids only grow, also across sessions: the clock of another session or machine may lag
+// behind the ids a replay found in the journal.
+uint64_t TJournal::NextGroupId() {
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(Platform::Clock::now().time_since_epoch());
+  lastGroupId_ = std::max<uint64_t>(static_cast<uint64_t>(now.count()), lastGroupId_ + 1);
+  return lastGroupId_;
+}
+
+uint64_t TJournal::JournalBytes() const {
+  return manager_.Superblock().JournalBlocks() * manager_.Superblock().BlockSize();
+}
+
+void TJournal::BeginTransaction() {
+  RaiseFailure();
+  if (!open_) {
+    open_ = freePool_.Pop();
+    open_->Id = NextGroupId();
+    open_->State = tsOpen;
+  }
+  if (!handle_) handle_ = std::make_unique<TJournalHandle>();
+}
+
+TBlock* TJournal::GetBlockForWrite(uint64_t number) {
+  if (!open_ || !handle_) throw Err(u"There is no active transaction!");
+  if (TBlock* copy = handle_->Copies.GetPinned(number)) return copy;
+  TBlock* committed = cache_.Get(false, number);
+  if (!committed) {
+    committed = manager_.GetBlockForWrite(true, number);
+    if (!committed) throw TBlock::SeekErr();
+    cache_.Put(committed);
+  }
+  TBlock* copy = CopyOf(*committed, committed->Flags() & bfValid);
+  copy->Pin();
+  handle_->Copies.Put(copy);
+  return copy;
+}
+
+TBlock* TJournal::GetBlockForRead(uint64_t number) {
+  if (handle_) {
+    if (TBlock* copy = handle_->Copies.GetPinned(number)) return copy;
+  }
+  if (TBlock* committed = cache_.GetPinned(number)) return committed;
+  TBlock* block = manager_.GetBlockForRead(true, number);
+  block->Pin();
+  cache_.Put(block);
+  return block;
+}
+
+void TJournal::ReleaseBlock(TBlock* block) { block->Unpin(); }
+
+void TJournal::AddBlock(uint64_t number) {
+  // A journal cache version of a block that was free is of no value.
+  cache_.Remove(number);
+  TBlock* block = manager_.GetBlockForWrite(true, number);
+  if (!block) throw TBlock::SeekErr();
+  cache_.Put(block);
+}
+
+TBlock* TJournal::CommittedBlock(uint64_t number) { return cache_.Get(false, number); }
+
+void TJournal::ForgetCommitted(uint64_t number) { cache_.Remove(number); }
+
+// The blocks the group would hold once the transaction is folded into it.
+size_t TJournal::UnionCount(TTransaction& group, std::span<const TBlockRange> freed) {
+  auto revoked = [freed](uint64_t number) {
+    return std::any_of(freed.begin(), freed.end(), [number](const TBlockRange& range) {
+      return number >= range.First && number < range.First + range.Count;
+    });
+  };
+  size_t count = 0;
+  for (TBlock* block : group.Blocks.Blocks()) count += !revoked(block->Number());
+  for (TBlock* copy : handle_->Copies.Blocks()) {
+    if (copy->HasFlag(bfDirty) && !group.Blocks.Contains(copy->Number()) && !revoked(copy->Number())) ++count;
+  }
+  return count;
+}
+
+bool TJournal::Fits(size_t blocks) const {
+  return JournalFormat::PagesFor(blocks, manager_.Superblock().BlockSize()) < manager_.Superblock().JournalBlocks();
+}
+
+bool TJournal::HandOverDue(size_t blocksAfterFold) const {
+  if (blocksAfterFold == 0) return false;
+  return handOverNow_ || blocksAfterFold >= settings_.GroupBlockLimit ||
+         Platform::Clock::now() - lastHandOver_ >= settings_.HandOverInterval;
+}
+
+void TJournal::Commit(std::span<const TBlockRange> freed) {
+  RaiseFailure();
+  if (!open_) throw Err(u"There is no active transaction to commit!");
+  size_t blocksAfterFold = open_->Blocks.Count();
+  if (handle_) {
+    blocksAfterFold = UnionCount(*open_, freed);
+    if (!Fits(blocksAfterFold) && open_->Blocks.Count() > 0) {
+      // The open group alone goes first; the transaction may fit into a group of its own.
+      HandOverOpenGroup();
+      blocksAfterFold = UnionCount(*open_, freed);
+    }
+    if (!Fits(blocksAfterFold)) throw Err(u"Transaction does not fit into the journal!");
+  } else {
+    handOverNow_ = true;
+  }
+  const bool handOver = HandOverDue(blocksAfterFold);
+  // File data reaches the container before the metadata that points at it.
+  if (handOver) manager_.FlushAll();
+  if (handle_) Fold(freed);
+  if (handOver && (open_->Blocks.Count() > 0 || !open_->Freed.empty())) HandOver();
+}
+
+void TJournal::Fold(std::span<const TBlockRange> freed) {
+  Revoke(freed);
+  open_->Freed.insert(open_->Freed.end(), freed.begin(), freed.end());
+  for (TBlock* copy : handle_->Copies.Blocks()) {
+    if (!copy->HasFlag(bfDirty)) continue;
+    FoldCopy(cache_, *copy);
+    FoldCopy(open_->Blocks, *copy);
+  }
+  handle_.reset();
+}
+
+void TJournal::FoldCopy(TBlockCache& cache, const TBlock& copy) {
+  if (TBlock* block = cache.Get(false, copy.Number())) {
+    std::memcpy(block->Buffer(), copy.Buffer(), copy.Size());
+    block->SetFlags(bfValid | bfDirty);
+  } else {
+    cache.Put(CopyOf(copy, bfValid | bfDirty));
+  }
+}
+
+// A freed block's images that have not reached the writer are dropped: the group that would
+// write them home also carries the bitmap that frees the block, so nothing needs them. Images in
+// groups handed over already are waited for before the block is used again.
+void TJournal::Revoke(std::span<const TBlockRange> freed) {
+  for (const TBlockRange& range : freed) {
+    for (uint64_t number = range.First; number < range.First + range.Count; ++number) {
+      if (!cache_.Contains(number)) continue;
+      handle_->Copies.Remove(number);
+      open_->Blocks.Remove(number);
+      cache_.Remove(number);
+    }
+  }
+}
+
+void TJournal::HandOver() {
+  open_->State = tsHandedOver;
+  {
+    std::lock_guard<std::mutex> guard(pendingMutex_);
+    for (TBlock* block : open_->Blocks.Blocks()) ++pending_[block->Number()];
+    if (!open_->Freed.empty()) pendingFrees_[open_->Id] = open_->Freed;
+  }
+  committed_.Push(std::move(open_));
+  wake_.Set();
+  lastHandOver_ = Platform::Clock::now();
+  handOverNow_ = false;
+}
+
+void TJournal::Rollback() {
+  if (!handle_) throw Err(u"There's no active transaction to roll back!");
+  handle_.reset();
+}
+
+void TJournal::Stop() {
+  std::exception_ptr failure;
+  if (open_) {
+    handOverNow_ = true;
+    try {
+      Commit();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  Terminate();
+  Resume();
+  do {
+    wake_.Set();
+  } while (!WaitFor(kStopPoll));
+  if (open_) Recycle(std::move(open_));
+  handle_.reset();
+  cache_.Clear();
+  stream_.reset();
+  if (!failure) {
+    std::lock_guard<std::mutex> guard(pendingMutex_);
+    failure = failure_;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+// Hands over the open group while a transaction goes on, which then continues in a new group.
+void TJournal::HandOverOpenGroup() {
+  manager_.FlushAll();
+  HandOver();
+  open_ = freePool_.Pop();
+  open_->Id = NextGroupId();
+}
+
+void TJournal::Recycle(TGroup group) {
+  group->Blocks.Clear();
+  group->Freed.clear();
+  group->State = tsOpen;
+  freePool_.Push(std::move(group));
+}
+
+bool TJournal::Pending(uint64_t first, uint64_t count) {
+  for (const auto& [number, groups] : pending_) {
+    if (number >= first && number < first + count) return true;
+  }
+  for (const auto& [id, ranges] : pendingFrees_) {
+    for (const TBlockRange& range : ranges) {
+      if (range.Overlaps(first, count)) return true;
+    }
+  }
+  return false;
+}
+
+void TJournal::WaitUntilReusable(uint64_t first, uint64_t count) {
+  if (open_ && std::any_of(open_->Freed.begin(), open_->Freed.end(),
+                           [&](const TBlockRange& range) { return range.Overlaps(first, count); })) {
+    HandOverOpenGroup();
+  }
+  std::unique_lock<std::mutex> guard(pendingMutex_);
+  pendingWritten_.wait(guard, [&] { return !Pending(first, count); });
+}
+
+void TJournal::WaitUntilWritten() {
+  std::unique_lock<std::mutex> guard(pendingMutex_);
+  pendingWritten_.wait(guard, [&] { return pending_.empty() && pendingFrees_.empty(); });
+}
+
+}  // namespace EFS

@@ -1,0 +1,17 @@
+# The block manager, its journal and the test tools built on them.
+add_library(kelvane_engine_testing STATIC
+  ${KELVANE_TEST_DIR}/support/memory_container.cpp
+  ${KELVANE_TEST_DIR}/support/recording_container.cpp
+  ${KELVANE_TEST_DIR}/support/test_volume.cpp)
+target_include_directories(kelvane_engine_testing PUBLIC ${KELVANE_TEST_DIR}/support)
+target_link_libraries(kelvane_engine_testing PUBLIC kelvane_engine)
+
+kelvane_add_test(engine_metadata_format_tests
+  SOURCES ${KELVANE_TEST_DIR}/superblock_test.cpp ${KELVANE_TEST_DIR}/journal_format_test.cpp
+  LIBS kelvane_engine
+  LABELS "engine;unit")
+
+kelvane_add_test(engine_block_manager_tests
+  SOURCES ${KELVANE_TEST_DIR}/block_manager_layout_test.cpp
+  LIBS kelvane_engine_testing
+  LABELS "engine;unit")
