@@ -25,7 +25,9 @@ inline constexpr size_t kExtensionBlockCountOffset = 54;   // 2
 inline constexpr size_t kIndexBlockOffset = 56;            // 8, 0 when there is none
 inline constexpr size_t kHeaderSize = 64;
 
-// ExtentRecord: first block (8), block count (2).
+// ExtentRecord.
+inline constexpr size_t kExtentFirstBlockOffset = 0;  // 8
+inline constexpr size_t kExtentBlockCountOffset = 8;  // 2
 inline constexpr size_t kExtentRecordSize = 10;
 
 // The first extents live in the record itself, behind the header; unused entries are zero.
@@ -76,10 +78,12 @@ ExtentRecord DecodeExtentRecord(std::span<const uint8_t, kExtentRecordSize> in);
 
 // The record's direct extent area: at most kDirectExtents records, the rest zero.
 void EncodeDirectExtents(std::span<const ExtentRecord> extents, std::span<uint8_t, kDirectExtentBytes> out);
+ExtentRecord DecodeDirectExtent(std::span<const uint8_t, kDirectExtentBytes> area, size_t index);
 
 // An ExtentBlock of at most kExtentsPerBlock records; returns the bytes it takes.
 size_t EncodeExtentBlock(std::span<const ExtentRecord> extents, std::span<uint8_t> out);
-uint16_t DecodeExtentBlockCount(std::span<const uint8_t, kExtentBlockCountSize> in);
+uint16_t DecodeExtentBlockCount(std::span<const uint8_t, kExtentBlockBytes> block);
+ExtentRecord DecodeExtentBlockRecord(std::span<const uint8_t, kExtentBlockBytes> block, size_t index);
 
 void EncodeIndexEntry(uint64_t blockNumber, std::span<uint8_t, kIndexEntrySize> out);
 uint64_t DecodeIndexEntry(std::span<const uint8_t, kIndexEntrySize> in);

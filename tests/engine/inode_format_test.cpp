@@ -90,8 +90,10 @@ TEST(InodeFormat, DirectExtentAreaHoldsTheFirst200AndZerosTheRest) {
     EncodeDirectExtents(std::span(extents).first(count), area);
     const size_t stored = std::min<size_t>(count, 200);
     for (size_t i = 0; i < 200; ++i) {
-      const ExtentRecord record = DecodeExtentRecord(std::span(area).subspan(i * 10).first<10>());
-      EXPECT_EQ(record, i < stored ? extents[i] : ExtentRecord{}) << "entry " << i;
+      EXPECT_EQ(DecodeExtentRecord(std::span(area).subspan(i * 10).first<10>()),
+                i < stored ? extents[i] : ExtentRecord{})
+          << "entry " << i;
+      EXPECT_EQ(DecodeDirectExtent(area, i), i < stored ? extents[i] : ExtentRecord{});
     }
   }
 }
@@ -100,16 +102,20 @@ TEST(InodeFormat, ExtentBlockIsCountThenRecords) {
   std::vector<ExtentRecord> extents;
   for (uint64_t i = 0; i < 400; ++i) extents.push_back({i * 7 + 3, static_cast<uint16_t>(i)});
   std::vector<uint8_t> block(4096, 0xCC);
+  const auto encoded = std::span(block).first<kExtentBlockBytes>();
 
   EXPECT_EQ(EncodeExtentBlock(std::span(extents).first(1), block), 12u);
-  EXPECT_EQ(DecodeExtentBlockCount(std::span(block).first<2>()), 1u);
+  EXPECT_EQ(DecodeExtentBlockCount(encoded), 1u);
+  EXPECT_EQ(block[12], 0xCC) << "bytes behind the records are left alone";
 
   EXPECT_EQ(EncodeExtentBlock(extents, block), 4002u);
   EXPECT_EQ(block[0], 0x90);  // 400
   EXPECT_EQ(block[1], 0x01);
-  for (size_t i = 0; i < 400; ++i)
+  EXPECT_EQ(DecodeExtentBlockCount(encoded), 400u);
+  for (size_t i = 0; i < 400; ++i) {
     ASSERT_EQ(DecodeExtentRecord(std::span(block).subspan(2 + i * 10).first<10>()), extents[i]);
-  EXPECT_EQ(block[4002], 0xCC) << "bytes behind the records are left alone";
+    ASSERT_EQ(DecodeExtentBlockRecord(encoded, i), extents[i]);
+  }
 }
 
 TEST(InodeFormat, IndexEntryIsAnEightByteBlockNumber) {

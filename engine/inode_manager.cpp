@@ -1,0 +1,306 @@
+#include "engine/inode_manager.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "engine/block_bitmap.h"
+#include "engine/block_manager.h"
+#include "engine/efilesystem.h"
+#include "engine/inode_format.h"
+
+namespace EFS {
+
+using namespace InodeFormat;
+
+namespace {
+
+// A stream record closed when it goes out of scope.
+class TStreamRecord {
+ public:
+  TStreamRecord(TBlockManager& manager, TDataStream* stream) : manager_(manager), stream_(stream) {}
+  ~TStreamRecord() { manager_.CloseStream(stream_); }
+  TStreamRecord(const TStreamRecord&) = delete;
+  TStreamRecord& operator=(const TStreamRecord&) = delete;
+
+  TDataStream* operator->() const { return stream_; }
+  TDataStream* get() const { return stream_; }
+
+ private:
+  TBlockManager& manager_;
+  TDataStream* stream_;
+};
+
+TStreamRecord OpenBlock(TBlockManager& manager, uint64_t number) {
+  return TStreamRecord(manager, manager.OpenStream(1, sfJournaled, number));
+}
+
+ExtentRecord ToRecord(const TDataStream& extent) { return {extent.FirstBlock, extent.BlockCount}; }
+
+TDataStream ToExtent(const ExtentRecord& record, uint8_t flags) {
+  TDataStream extent;
+  extent.FirstBlock = record.firstBlock;
+  extent.BlockCount = record.blockCount;
+  extent.Flags = flags;
+  return extent;
+}
+
+int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
+
+}  // namespace
+
+TInodeManager::TInodeManager(TBlockManager* blockManager) : blockManager_(blockManager) {
+  blockManager_->AddTransactionListener(this);
+}
+
+TInodeManager::~TInodeManager() {
+  blockManager_->RemoveTransactionListener(this);
+  DropAll();
+}
+
+TInode* TInodeManager::CreateInode(const TInode* parent, uint16_t attributes) {
+  const uint64_t number = AllocateBlock();
+  inodeBitmap_->SetBit(number);
+
+  auto inode = std::make_unique<TInode>(number);
+  TInode::TState& state = inode->state_;
+  state.parent = parent ? parent->Number() : 0;
+  state.creationTime = state.modificationTime = state.accessTime = Now();
+  state.attributes = attributes;
+  TInode* cached = AddToCache(std::move(inode));
+
+  WriteInode(cached);
+  blockManager_->FlushBitmaps();
+  return cached;
+}
+
+TInode* TInodeManager::GetInode(uint64_t number) {
+  RequireInodeBit(number);
+  TInode* inode = LookupInode(number);
+  if (inode) return inode;
+
+  auto fresh = std::make_unique<TInode>(number);
+  ReadInode(fresh.get());
+  inode = AddToCache(std::move(fresh));
+  inode->Pin();
+  return inode;
+}
+
+TInode* TInodeManager::LookupInode(uint64_t number) {
+  const auto position = cache_.find(number);
+  if (position == cache_.end()) return nullptr;
+  position->second->Pin();
+  return position->second.get();
+}
+
+TInode* TInodeManager::AddToCache(std::unique_ptr<TInode> inode) {
+  const auto [position, added] = cache_.try_emplace(inode->Number(), std::move(inode));
+  if (added) position->second->listener_ = this;
+  return position->second.get();
+}
+
+void TInodeManager::WriteInode(TInode* inode) {
+  const size_t extentCount = inode->ExtentCount();
+  if (extentCount > kMaxExtents) throw TInode::TooManyExtentsErr();
+  // A stale inode (its creation rolled back) must not write into a block that is free again.
+  RequireInodeBit(inode->Number());
+  InodeChanging(*inode);
+
+  TInode::TState& state = inode->state_;
+  const size_t needed = ExtensionBlocksFor(extentCount);
+  if (needed == 0)
+    FreeExtensionBlocks(*inode);
+  else if (state.indexBlock == 0)
+    state.indexBlock = AllocateBlock();
+
+  InodeHeader header;
+  header.number = inode->Number();
+  header.parent = state.parent;
+  header.size = state.size;
+  header.creationTime = static_cast<uint32_t>(state.creationTime);
+  header.modificationTime = static_cast<uint32_t>(state.modificationTime);
+  header.accessTime = static_cast<uint32_t>(state.accessTime);
+  header.attributes = state.attributes;
+  header.extentCount = static_cast<uint32_t>(extentCount);
+  header.extensionBlockCount = static_cast<uint16_t>(needed);
+  header.indexBlock = state.indexBlock;
+
+  std::vector<ExtentRecord> direct;
+  for (size_t i = 0; i < extentCount && i < kDirectExtents; ++i) direct.push_back(ToRecord(state.extents[i]));
+
+  std::array<uint8_t, kRecordSize> record;
+  EncodeHeader(header, std::span(record).first<kHeaderSize>());
+  EncodeDirectExtents(direct, std::span(record).subspan<kHeaderSize, kDirectExtentBytes>());
+  {
+    TStreamRecord stream = OpenBlock(*blockManager_, inode->Number());
+    blockManager_->WriteStream(stream.get(), record.data(), kRecordSize, 1);
+  }
+  if (needed > 0) WriteExtensionBlocks(*inode, needed);
+}
+
+void TInodeManager::WriteExtensionBlocks(TInode& inode, size_t needed) {
+  TInode::TState& state = inode.state_;
+  while (state.extensionBlocks.size() < needed) state.extensionBlocks.push_back(AllocateBlock());
+  while (state.extensionBlocks.size() > needed) {
+    FreeBlocks(state.extensionBlocks.back(), 1);
+    state.extensionBlocks.pop_back();
+  }
+
+  std::vector<uint8_t> index(needed * kIndexEntrySize);
+  std::vector<ExtentRecord> records;
+  records.reserve(kExtentsPerBlock);
+  std::array<uint8_t, kExtentBlockBytes> block;
+  for (size_t i = 0; i < needed; ++i) {
+    const size_t first = kDirectExtents + i * kExtentsPerBlock;
+    const size_t last = std::min(first + kExtentsPerBlock, state.extents.size());
+    records.clear();
+    for (size_t e = first; e < last; ++e) records.push_back(ToRecord(state.extents[e]));
+    const size_t bytes = EncodeExtentBlock(records, block);
+
+    TStreamRecord stream = OpenBlock(*blockManager_, state.extensionBlocks[i]);
+    blockManager_->WriteStream(stream.get(), block.data(), static_cast<uint32_t>(bytes), 1);
+    EncodeIndexEntry(state.extensionBlocks[i], std::span(index).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
+  }
+  TStreamRecord stream = OpenBlock(*blockManager_, state.indexBlock);
+  blockManager_->WriteStream(stream.get(), index.data(), static_cast<uint32_t>(index.size()), 1);
+}
+
+void TInodeManager::ReadInode(TInode* inode) {
+  std::array<uint8_t, kRecordSize> record{};
+  {
+    TStreamRecord stream = OpenBlock(*blockManager_, inode->Number());
+    blockManager_->ReadStream(stream.get(), record.data(), kRecordSize, 1);
+  }
+  const InodeHeader header = DecodeHeader(std::span(record).first<kHeaderSize>());
+  if (header.magic != kMagic) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
+  // More ExtentBlocks than an index block can list: the record cannot be trusted.
+  if (header.extensionBlockCount > kMaxExtensionBlocks) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
+
+  TInode::TState state;
+  state.parent = header.parent;
+  state.size = header.size;
+  state.creationTime = static_cast<int32_t>(header.creationTime);
+  state.modificationTime = static_cast<int32_t>(header.modificationTime);
+  state.accessTime = static_cast<int32_t>(header.accessTime);
+  state.attributes = header.attributes;
+  state.indexBlock = header.indexBlock;
+  const uint8_t flags = (state.attributes & eaDirectory) ? sfJournaled : 0;
+
+  const auto directArea = std::span(record).subspan<kHeaderSize, kDirectExtentBytes>();
+  const size_t direct = std::min<size_t>(header.extentCount, kDirectExtents);
+  for (size_t i = 0; i < direct; ++i) state.extents.push_back(ToExtent(DecodeDirectExtent(directArea, i), flags));
+
+  if (header.indexBlock != 0) {
+    std::vector<uint8_t> index(header.extensionBlockCount * kIndexEntrySize);
+    {
+      TStreamRecord stream = OpenBlock(*blockManager_, header.indexBlock);
+      blockManager_->ReadStream(stream.get(), index.data(), static_cast<uint32_t>(index.size()), 1);
+    }
+    std::array<uint8_t, kExtentBlockBytes> block;
+    for (size_t i = 0; i < header.extensionBlockCount; ++i) {
+      const uint64_t number = DecodeIndexEntry(std::span(index).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
+      state.extensionBlocks.push_back(number);
+      {
+        TStreamRecord stream = OpenBlock(*blockManager_, number);
+        blockManager_->ReadStream(stream.get(), block.data(), kExtentBlockBytes, 1);
+      }
+      const uint16_t count = DecodeExtentBlockCount(block);
+      if (count > kExtentsPerBlock) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
+      for (size_t e = 0; e < count; ++e) state.extents.push_back(ToExtent(DecodeExtentBlockRecord(block, e), flags));
+    }
+  }
+  inode->state_ = std::move(state);
+}
+
+void TInodeManager::TrimExtents(TInode* inode) {
+  const uint64_t blockSize = blockManager_->Superblock().BlockSize();
+  stream_list_t& extents = inode->ChangeExtents();
+  uint64_t offset = 0;
+  size_t keep = 0;
+  while (keep < extents.size() && offset < inode->Size()) offset += extents[keep++].BlockCount * blockSize;
+  while (extents.size() > keep) {
+    FreeBlocks(extents.back().FirstBlock, extents.back().BlockCount);
+    extents.pop_back();
+  }
+  WriteInode(inode);
+}
+
+void TInodeManager::DeleteInode(TInode*& inode) {
+  const uint64_t number = inode->Number();
+  InodeChanging(*inode);
+  stream_list_t& extents = inode->state_.extents;
+  while (!extents.empty()) {
+    FreeBlocks(extents.back().FirstBlock, extents.back().BlockCount);
+    extents.pop_back();
+  }
+  FreeExtensionBlocks(*inode);
+  inodeBitmap_->ClearBit(number);
+  FreeBlocks(number, 1);
+  blockManager_->FlushBitmaps();
+
+  const auto cached = cache_.find(number);
+  if (cached != cache_.end() && cached->second.get() == inode) cache_.erase(cached);
+  std::erase_if(retired_, [inode](const std::unique_ptr<TInode>& retired) { return retired.get() == inode; });
+  changed_.erase(number);
+  inode = nullptr;
+}
+
+void TInodeManager::DropAll() {
+  cache_.clear();
+  retired_.clear();
+  changed_.clear();
+}
+
+void TInodeManager::InodeChanging(TInode& inode) { changed_.insert(inode.Number()); }
+
+void TInodeManager::TransactionRolledBack() {
+  const std::unordered_set<uint64_t> changed = std::move(changed_);
+  changed_.clear();
+  for (const uint64_t number : changed) {
+    const auto position = cache_.find(number);
+    if (position == cache_.end()) continue;
+    if (!inodeBitmap_->TestBit(number)) {
+      Retire(position);
+      continue;
+    }
+    try {
+      ReadInode(position->second.get());
+    } catch (const EFException&) {
+      Retire(position);
+    }
+  }
+}
+
+void TInodeManager::RequireInodeBit(uint64_t number) const {
+  if (!inodeBitmap_->TestBit(number)) throw InvalidInodeErr(InvalidInodeErr::kNoSuchInode);
+}
+
+uint64_t TInodeManager::AllocateBlock() {
+  TStreamRecord stream(*blockManager_, blockManager_->AllocStream(1, sfJournaled));
+  return stream->FirstBlock;
+}
+
+void TInodeManager::FreeBlocks(uint64_t first, uint16_t count) {
+  TStreamRecord stream(*blockManager_, blockManager_->OpenStream(count, sfJournaled, first));
+  blockManager_->FreeStream(stream.get());
+}
+
+void TInodeManager::FreeExtensionBlocks(TInode& inode) {
+  TInode::TState& state = inode.state_;
+  while (!state.extensionBlocks.empty()) {
+    FreeBlocks(state.extensionBlocks.back(), 1);
+    state.extensionBlocks.pop_back();
+  }
+  if (state.indexBlock != 0) {
+    FreeBlocks(state.indexBlock, 1);
+    state.indexBlock = 0;
+  }
+}
+
+void TInodeManager::Retire(TCache::iterator position) {
+  position->second->listener_ = nullptr;
+  retired_.push_back(std::move(position->second));
+  cache_.erase(position);
+}
+
+}  // namespace EFS
