@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include "ui/file_version.h"
 #include "ui/last_os_error.h"
@@ -91,11 +92,11 @@ TEST(FileVersion, RaisesTheLastOSErrorForAFileItCannotRead) {
 TEST(FileVersion, ReadsTheFileOfASharedObjectByAnAddressInIt) {
   TFileVersion version;
   try {
-    version.LoadFromModule(reinterpret_cast<const void*>(&std::strlen));
-    FAIL() << "the C library carries no Kelvane version";
+    version.LoadFromModule(reinterpret_cast<const void*>(&qVersion));
+    FAIL() << "the Qt library carries no Kelvane version";
   } catch (const ELastOSError& e) {
     EXPECT_NE(std::string(e.what()).find(kFailure + "/"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("libc"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("libQt6Core.so"), std::string::npos) << e.what();
   }
 }
 

@@ -4,6 +4,10 @@
 
 #include "ui/translation.h"
 
+// Fontconfig keeps caches for the whole run, which LeakSanitizer reports at exit; they are
+// not the program's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 void WindowTest::SetUpTestSuite() {
   if (QApplication::instance()) {
     return;
