@@ -13,6 +13,7 @@
 
 #include "tests/ui/rtf_test_support.h"
 #include "ui/rtf/rtf.h"
+#include "ui/rtf/rtf_limits.h"
 
 namespace {
 
@@ -158,6 +159,18 @@ TEST(RtfHostileInput, DeepNesting) {
     ReadAndRewrite(c.rtf, document);
     EXPECT_EQ(RtfTest::Text(document), c.text);
   }
+}
+
+// A flood of paragraphs stops making blocks at the limit; the text after it stays, in the last block.
+TEST(RtfHostileInput, ParagraphCountIsBounded) {
+  const int paragraphs = Rtf::Limits::kMaxParagraphs + 100;
+  QTextDocument document;
+  // List items past the limit join and leave lists within the one last block.
+  const QByteArray lists = "\\ls1 b\\par\\ls2 b\\par{\\*\\pn\\pnlvlblt}b\\par\\pard b\\par ";
+  ASSERT_TRUE(Rtf::ReadDocument("{\\rtf1 " + Repeat("a\\par ", paragraphs) + lists + "}", document));
+  EXPECT_EQ(document.blockCount(), Rtf::Limits::kMaxParagraphs);
+  EXPECT_EQ(RtfTest::Text(document).count(u'a'), paragraphs);
+  EXPECT_EQ(RtfTest::Text(document).count(u'b'), 4);
 }
 
 // Pictures claiming more pixels than allowed are never decoded; the text around them stays.

@@ -211,9 +211,10 @@ TEST(RtfReader, ListsOfTheListTable) {
        "\\pard\\ls1\\ilvl0\\fi-360\\li720{\\listtext\\pard\\plain (2)\\tab}two\\par"
        "\\pard\\ls2{\\listtext\\f3\\'b7\\tab}dot\\par"
        "\\pard\\ls3 unnumbered\\par"
-       "\\pard\\ls9 missing override\\par}",
+       "\\pard\\ls9 missing override\\par"
+       "\\pard\\ls1\\ilvl0{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}both forms\\par}",
        document);
-  EXPECT_EQ(RtfTest::Text(document), "one\none.a\ntwo\ndot\nunnumbered\nmissing override");
+  EXPECT_EQ(RtfTest::Text(document), "one\none.a\ntwo\ndot\nunnumbered\nmissing override\nboth forms");
   const QTextBlock one = document.findBlockByNumber(0);
   const QTextList* numbers = one.textList();
   ASSERT_NE(numbers, nullptr);
@@ -235,6 +236,9 @@ TEST(RtfReader, ListsOfTheListTable) {
   EXPECT_EQ(bullets->format().style(), QTextListFormat::ListDisc);
   EXPECT_EQ(document.findBlockByNumber(4).textList(), nullptr);
   ASSERT_NE(document.findBlockByNumber(5).textList(), nullptr);  // still an item, if not its number
+  // Word marks items in both forms for older readers; \ls keeps the list's identity.
+  EXPECT_EQ(document.findBlockByNumber(6).textList(), numbers);
+  EXPECT_EQ(numbers->itemText(document.findBlockByNumber(6)), "(3)");
 }
 
 QString PictureSummary(const QTextDocument& document) {

@@ -96,6 +96,7 @@ TEST(RtfRoundTrip, BlockFormats) {
          f.setLeftMargin(96);
          f.setTextIndent(-36);
        }},
+      {"indent levels", [](QTextBlockFormat& f) { f.setIndent(2); }},
       {"spacing",
        [](QTextBlockFormat& f) {
          f.setTopMargin(8);
@@ -252,6 +253,10 @@ TEST(RtfRoundTrip, Pictures) {
   scaled.setHeight(45);
   cursor.insertImage(scaled);
   cursor.insertImage(scaled);
+  QTextImageFormat widthOnly;
+  widthOnly.setName("sample");
+  widthOnly.setWidth(20);
+  cursor.insertImage(widthOnly);
   cursor.insertText(" after");
   QByteArray rtf;
   EXPECT_EQ(RoundTrip(document, &rtf), Summarize(document));

@@ -70,8 +70,17 @@ QString DescribePicture(const QTextDocument& document, const QTextImageFormat& f
   if (image.isNull()) return "picture(missing)";
   image = image.convertToFormat(QImage::Format_ARGB32);
   const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-  const double width = format.width() > 0 ? format.width() : image.width();
-  const double height = format.height() > 0 ? format.height() : image.height();
+  // Drawn at the format's size; a missing width or height keeps the picture's proportions.
+  double width = format.width();
+  double height = format.height();
+  if (width <= 0 && height <= 0) {
+    width = image.width();
+    height = image.height();
+  } else if (width <= 0) {
+    width = height * image.width() / image.height();
+  } else if (height <= 0) {
+    height = width * image.height() / image.width();
+  }
   return QString("picture %1x%2 shown %3x%4 pixels %5")
       .arg(image.width())
       .arg(image.height())
@@ -81,9 +90,10 @@ QString DescribePicture(const QTextDocument& document, const QTextImageFormat& f
 
 QString DescribeBlock(const QTextBlock& block, const QList<const QTextList*>& lists) {
   const QTextBlockFormat format = block.blockFormat();
+  const double left = format.leftMargin() + format.indent() * block.document()->indentWidth();
   QStringList parts;
   parts << "align=" + AlignmentName(format.alignment());
-  parts << "margins=" + QStringList{Number(format.leftMargin()), Number(format.rightMargin()),
+  parts << "margins=" + QStringList{Number(left), Number(format.rightMargin()),
                                     Number(format.textIndent()), Number(format.topMargin()),
                                     Number(format.bottomMargin())}
                             .join(',');

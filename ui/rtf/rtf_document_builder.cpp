@@ -164,15 +164,17 @@ QTextBlockFormat DocumentBuilder::BlockFormat(const ParagraphState& paragraph, c
   return format;
 }
 
+// A paragraph marked in both forms (Word writes the older one for older readers) follows \ls,
+// which keeps a list's identity across interruptions.
 std::optional<QTextListFormat> DocumentBuilder::ListFormat(const ParagraphState& paragraph) const {
-  if (paragraph.legacyList.present) return LegacyListFormat(paragraph.legacyList);
   if (paragraph.listOverride > 0) return lists_.Format(paragraph.listOverride, paragraph.listLevel);
+  if (paragraph.legacyList.present) return LegacyListFormat(paragraph.legacyList);
   return std::nullopt;
 }
 
 void DocumentBuilder::JoinList(const ParagraphState& paragraph, const QTextListFormat& format) {
   const QTextBlock block = cursor_.block();
-  if (paragraph.legacyList.present) {
+  if (paragraph.listOverride == 0) {
     // The older form has no list identity: a run of paragraphs with the same numbering is one list.
     if (previousWasLegacyList_ && legacyList_ && legacyListState_ == paragraph.legacyList) {
       legacyList_->add(block);

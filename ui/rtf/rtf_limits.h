@@ -29,6 +29,6 @@ inline constexpr qsizetype kMaxPictureBytes = qsizetype(64) << 20;
 inline constexpr qint64 kMaxPicturePixels = qint64(64) << 20;
 inline constexpr qint64 kMaxDocumentPicturePixels = qint64(256) << 20;
 // Paragraphs beyond this become line breaks inside the last one.
-inline constexpr int kMaxParagraphs = 1 << 20;
+inline constexpr int kMaxParagraphs = 1 << 18;
 
 }  // namespace Rtf::Limits

@@ -122,6 +122,16 @@ QByteArray PictureBytesForWriting(const QTextDocument& document, const QTextImag
   return png;
 }
 
+QSizeF ShownPictureSize(const QTextImageFormat& format, QSize pixels) {
+  double width = format.width();
+  double height = format.height();
+  if (width <= 0 && height <= 0) return pixels;
+  if (pixels.isEmpty()) return QSizeF(std::max(width, 0.0), std::max(height, 0.0));
+  if (width <= 0) width = height * pixels.width() / pixels.height();
+  if (height <= 0) height = width * pixels.height() / pixels.width();
+  return QSizeF(width, height);
+}
+
 QSize EncodedPictureSize(const QByteArray& encoded) {
   QByteArray bytes = encoded;
   QBuffer buffer(&bytes);

@@ -55,6 +55,9 @@ class PictureReader {
 // The PNG or JPEG bytes to write for an image of the document: its encoded bytes as read when it
 // has them, else its image encoded as PNG. Empty when the document has no image under that name.
 QByteArray PictureBytesForWriting(const QTextDocument& document, const QTextImageFormat& format);
+// The size a picture of these pixels shows in: the format's width and height, a missing one
+// keeping the picture's proportions, as the document's layout draws it.
+QSizeF ShownPictureSize(const QTextImageFormat& format, QSize pixels);
 // The image's size in pixels, read from its encoded bytes.
 QSize EncodedPictureSize(const QByteArray& encoded);
 bool IsJpeg(const QByteArray& encoded);

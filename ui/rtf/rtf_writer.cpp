@@ -74,13 +74,14 @@ class Writer {
     if (alignment & Qt::AlignHCenter) out_.Word("qc");
     if (alignment & Qt::AlignJustify) out_.Word("qj");
 
-    int leftTwips = PixelsToTwips(format.leftMargin());
+    const int indentWidthTwips = PixelsToTwips(document_.indentWidth());
+    int leftTwips = PixelsToTwips(format.leftMargin()) + format.indent() * indentWidthTwips;
     int firstLineTwips = PixelsToTwips(format.textIndent());
     const QTextList* list = block.textList();
     const int listNumber = tables_.ListNumber(list);
     if (listNumber > 0) {
       const int indent = list->format().indent();
-      leftTwips += indent * PixelsToTwips(document_.indentWidth());
+      leftTwips += indent * indentWidthTwips;
       firstLineTwips -= kListHangingTwips;
       out_.Word("ls", listNumber);
       out_.Word("ilvl", std::clamp(indent - 1, 0, Limits::kMaxListLevel));
@@ -183,15 +184,14 @@ class Writer {
     const QByteArray bytes = PictureBytesForWriting(document_, format);
     if (bytes.isEmpty()) return;
     const QSize pixels = EncodedPictureSize(bytes);
-    const double width = format.width() > 0 ? format.width() : pixels.width();
-    const double height = format.height() > 0 ? format.height() : pixels.height();
+    const QSizeF shown = ShownPictureSize(format, pixels);
     out_.BeginGroup();
     out_.Word("pict");
     out_.Word(IsJpeg(bytes) ? "jpegblip" : "pngblip");
     out_.Word("picw", pixels.width());
     out_.Word("pich", pixels.height());
-    out_.Word("picwgoal", PixelsToTwips(width));
-    out_.Word("pichgoal", PixelsToTwips(height));
+    out_.Word("picwgoal", PixelsToTwips(shown.width()));
+    out_.Word("pichgoal", PixelsToTwips(shown.height()));
     out_.Hex(bytes);
     out_.EndGroup();
   }
