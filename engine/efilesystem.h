@@ -4,11 +4,11 @@
 // resolved, names compared case-sensitively and at most 255 units long; a relative path is
 // taken from the current folder. Every public operation but Init holds the one re-entrant
 // lock of the file system from start to end, and every change is one journal transaction.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 
+#include "engine/block_manager_settings.h"
 #include "engine/efilesystem_errors.h"
 #include "engine/eflocks.h"
 #include "platform/wide_string.h"
@@ -19,8 +19,10 @@ class IContainer;
 class TBCryptoModule;
 class TBlockManager;
 class TInodeManager;
+class TInode;
 class TDentry;
-struct TFile;
+class TFsTransaction;
+class TFile;
 struct TFindHandleData;
 
 // The attribute word of an entry. The engine acts only on eaFile and eaDirectory and keeps
@@ -66,9 +68,6 @@ enum TSeekOrigin : uint32_t {
 // Flags word of Open: the handle's writes reach the container before Write returns.
 inline constexpr uint16_t kOpenWriteThrough = 0x40;
 
-// How long format and mount wait after starting the worker threads.
-inline constexpr std::chrono::milliseconds kDefaultThreadStartPause{2000};
-
 class TEFilesystem {
  public:
   using Err = FilesystemErrors::Err;
@@ -89,8 +88,9 @@ class TEFilesystem {
   TEFilesystem(const TEFilesystem&) = delete;
   TEFilesystem& operator=(const TEFilesystem&) = delete;
 
-  // Takes effect at the next Init.
-  void SetThreadStartPause(std::chrono::milliseconds pause);
+  // The block layer's timings (among them the pause after the worker threads start); they
+  // take effect at the next Init.
+  void SetBlockManagerSettings(const TBlockManagerSettings& settings);
 
   // Life cycle: Init, then Format or Mount, then Unmount before the object is set up again
   // or destroyed.
@@ -145,26 +145,46 @@ class TEFilesystem {
   void FindClose(uint64_t handle);
 
  private:
-  friend class TFsTransaction;
+  // Stops the worker threads and frees everything without writing to the container.
+  void Discard();
 
-  // Name space (efilesystem_dentries.cpp).
+  // Paths and the name space (efilesystem_dentries.cpp).
+  // Normalised, canonical and absolute, a relative path taken from the current folder.
+  WideString PreparePath(const WideString& path);
+  TDentry* RequireEntry(const WideString& path);
+  TDentry* RequireFolder(const WideString& preparedPath);
   TDentry* Lookup(const WideString& path);
+  void EnsureLoaded(TDentry* dentry);
   void LoadDirectory(TDentry* folder);
-  void AddDirEntry(TDentry* folder, TDentry* child);
-  void RemoveDirEntry(TDentry* child);
-  std::unique_ptr<TFile> NewFile(const WideString& name, TDentry* parent, uint16_t attributes, uint16_t flags);
-  void NewDirectory(const WideString& name, TDentry* parent);
-  void DestroyEntry(std::unique_ptr<TDentry> dentry);
+  // Child-list changes that keep open listings in step.
+  std::unique_ptr<TDentry> DetachEntry(TDentry* folder, size_t position);
+  void InsertEntry(TDentry* folder, size_t position, std::unique_ptr<TDentry> child);
+  void WriteDirCount(TFile& directory, uint32_t count);
+  void AddDirEntry(TFsTransaction& transaction, TDentry* folder, std::unique_ptr<TDentry> child);
+  void RemoveDirEntry(TFsTransaction& transaction, TDentry* child);
+  std::unique_ptr<TFile> NewFile(TFsTransaction& transaction, const WideString& name, TDentry* parent,
+                                 uint16_t attributes, uint16_t flags);
+  void NewDirectory(TFsTransaction& transaction, const WideString& name, TDentry* parent);
+  void DestroyEntry(TFsTransaction& transaction, TDentry* dentry);
+  void RelinkParent(TFsTransaction& transaction, TDentry* dentry, TDentry* folder);
   WideString FullPath(const TDentry* dentry) const;
   bool IsAncestor(const TDentry* a, const TDentry* b) const;
+  bool HasListing(const TDentry* folder) const;
 
   // Open-file records and file data (efilesystem_file_data.cpp).
+  TFile& RequireHandle(uint64_t handle);
   std::unique_ptr<TFile> OpenDentry(TDentry* dentry, uint16_t access, uint16_t flags);
+  // Writes the inode when the record changed the file, then frees the record.
   void ReleaseFile(std::unique_ptr<TFile> file);
   uint64_t ReadAt(TFile& file, void* buffer, uint64_t count);
   void WriteAt(TFile& file, const void* buffer, uint64_t count);
+  void WriteData(TFile& file, uint64_t position, const uint8_t* source, uint64_t count);
+  void WriteZeros(TFile& file, uint64_t from, uint64_t to);
+  // Allocates blocks up to the byte end; whether the extents changed.
+  bool Allocate(TInode& inode, uint64_t end);
   void SetPosition(TFile& file, uint64_t position);
   void Truncate(TFile& file, uint64_t size);
+  uint64_t BlockSize() const;
 
   IContainer* container_ = nullptr;
   std::unique_ptr<TBlockManager> blockManager_;
@@ -179,7 +199,7 @@ class TEFilesystem {
   std::unordered_map<uint64_t, std::unique_ptr<TFindHandleData>> findHandles_;
   std::unordered_map<uint64_t, std::unique_ptr<TFile>> fileHandles_;
   bool mounted_ = false;
-  std::chrono::milliseconds threadStartPause_ = kDefaultThreadStartPause;
+  TBlockManagerSettings settings_;
   mutable TCritSection lock_;
 };
 

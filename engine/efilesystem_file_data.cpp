@@ -1,0 +1,169 @@
+// Open-file records and the mapping of a file's byte positions onto its extents.
+//
+// Bytes of a file at or beyond its size are never trusted: a shrunk file keeps the extent in
+// which its size ends, and freshly allocated blocks may never have been written. So whenever a
+// file grows over such bytes (a write past the end, SetSize to a larger size) they are written
+// with zeros first, and a file never shows data it did not write.
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "engine/block_manager.h"
+#include "engine/dentry.h"
+#include "engine/efilesystem.h"
+#include "engine/inode.h"
+#include "engine/inode_manager.h"
+#include "engine/open_file.h"
+
+namespace EFS {
+
+namespace {
+
+constexpr size_t kZeroChunk = 64 * 1024;
+
+efs_time_t Now() { return static_cast<efs_time_t>(std::time(nullptr)); }
+
+// The extent that holds a byte position, with the byte offset at which it begins.
+struct TExtentSpot {
+  const TDataStream* extent = nullptr;
+  uint64_t start = 0;
+};
+
+TExtentSpot FindExtent(const TInode& inode, uint64_t position, uint64_t blockSize) {
+  uint64_t start = 0;
+  for (const TDataStream& extent : inode.Extents()) {
+    const uint64_t bytes = extent.BlockCount * blockSize;
+    if (position < start + bytes) return {&extent, start};
+    start += bytes;
+  }
+  return {};
+}
+
+uint64_t AllocatedBytes(const TInode& inode, uint64_t blockSize) {
+  uint64_t blocks = 0;
+  for (const TDataStream& extent : inode.Extents()) blocks += extent.BlockCount;
+  return blocks * blockSize;
+}
+
+}  // namespace
+
+std::unique_ptr<TFile> TEFilesystem::OpenDentry(TDentry* dentry, uint16_t access, uint16_t flags) {
+  return std::make_unique<TFile>(dentry, access, flags);
+}
+
+void TEFilesystem::ReleaseFile(std::unique_ptr<TFile> file) {
+  if (file->Written) inodeManager_->WriteInode(file->Inode);
+}
+
+void TEFilesystem::SetPosition(TFile& file, uint64_t position) { file.Position = position; }
+
+uint64_t TEFilesystem::BlockSize() const { return blockManager_->Superblock().BlockSize(); }
+
+uint64_t TEFilesystem::ReadAt(TFile& file, void* buffer, uint64_t count) {
+  const TInode& inode = *file.Inode;
+  if (file.Position >= inode.Size()) return 0;
+  const uint64_t total = std::min(count, inode.Size() - file.Position);
+  const uint64_t blockSize = BlockSize();
+  auto* target = static_cast<uint8_t*>(buffer);
+  uint64_t remaining = total;
+  while (remaining > 0) {
+    const TExtentSpot spot = FindExtent(inode, file.Position, blockSize);
+    if (!spot.extent) throw Err(FilesystemErrors::kNullDirectStream);
+    TDataStream stream = *spot.extent;
+    stream.Position = file.Position - spot.start;
+    const uint64_t piece = std::min(stream.BlockCount * blockSize - stream.Position, remaining);
+    blockManager_->ReadStream(&stream, target, static_cast<uint32_t>(piece), 1);
+    file.Position += piece;
+    target += piece;
+    remaining -= piece;
+  }
+  return total;
+}
+
+void TEFilesystem::WriteAt(TFile& file, const void* buffer, uint64_t count) {
+  file.Written = true;
+  if (count == 0) return;
+  TInode& inode = *file.Inode;
+  const uint64_t trusted = std::min(inode.Size(), AllocatedBytes(inode, BlockSize()));
+  if (file.Position > trusted) WriteZeros(file, trusted, file.Position);
+  WriteData(file, file.Position, static_cast<const uint8_t*>(buffer), count);
+  file.Position += count;
+}
+
+void TEFilesystem::WriteZeros(TFile& file, uint64_t from, uint64_t to) {
+  static const std::array<uint8_t, kZeroChunk> zeros{};
+  while (from < to) {
+    const uint64_t piece = std::min<uint64_t>(to - from, zeros.size());
+    WriteData(file, from, zeros.data(), piece);
+    from += piece;
+  }
+}
+
+void TEFilesystem::WriteData(TFile& file, uint64_t position, const uint8_t* source, uint64_t count) {
+  TInode& inode = *file.Inode;
+  const uint64_t blockSize = BlockSize();
+  const bool allocated = Allocate(inode, position + count);
+
+  uint64_t remaining = count;
+  while (remaining > 0) {
+    const TExtentSpot spot = FindExtent(inode, position, blockSize);
+    if (!spot.extent) throw Err(FilesystemErrors::kNoDataStreamLeft);
+    TDataStream stream = *spot.extent;
+    stream.Position = position - spot.start;
+    if (file.Flags & kOpenWriteThrough)
+      stream.Flags |= sfWriteThrough;
+    else
+      stream.Flags &= static_cast<uint8_t>(~sfWriteThrough);
+    const uint64_t piece = std::min(stream.BlockCount * blockSize - stream.Position, remaining);
+    blockManager_->WriteStream(&stream, source, static_cast<uint32_t>(piece), 1);
+    position += piece;
+    source += piece;
+    remaining -= piece;
+  }
+
+  const bool grown = position > inode.Size();
+  if (grown) inode.SetSize(position);
+  inode.SetModificationTime(Now());
+  if (grown || allocated) inodeManager_->WriteInode(&inode);
+}
+
+bool TEFilesystem::Allocate(TInode& inode, uint64_t end) {
+  const uint64_t blockSize = BlockSize();
+  const uint64_t have = AllocatedBytes(inode, blockSize);
+  if (end <= have) return false;
+  // All the blocks still needed at once, the last extent grown in place first, so that a file
+  // written in large pieces stays in few extents.
+  uint64_t needed = (end - have + blockSize - 1) / blockSize;
+  while (needed > 0) {
+    if (inode.ExtentCount() > 0) {
+      TDataStream& last = inode.ChangeExtents().back();
+      const uint64_t room = kMaxStreamBlocks - last.BlockCount;
+      const uint16_t grown = room == 0 ? 0 : blockManager_->ExtendStream(&last, static_cast<uint16_t>(std::min(needed, room)));
+      needed -= grown;
+      if (grown > 0) continue;
+    }
+    TDataStream* added = blockManager_->AllocStream(static_cast<uint16_t>(std::min<uint64_t>(needed, kMaxStreamBlocks)),
+                                                    inode.ExtentFlags());
+    const TDataStream extent = *added;
+    blockManager_->CloseStream(added);
+    if (extent.BlockCount == 0) throw Err(FilesystemErrors::kNoDataStreamLeft);
+    inode.AppendExtent(extent);
+    needed -= extent.BlockCount;
+  }
+  return true;
+}
+
+void TEFilesystem::Truncate(TFile& file, uint64_t size) {
+  file.Written = true;
+  TInode& inode = *file.Inode;
+  const uint64_t oldSize = inode.Size();
+  if (size > oldSize) {
+    const uint64_t stale = std::min(size, AllocatedBytes(inode, BlockSize()));
+    if (stale > oldSize) WriteZeros(file, oldSize, stale);
+  }
+  inode.SetSize(size);
+  inode.SetModificationTime(Now());
+  inodeManager_->TrimExtents(&inode);
+}
+
+}  // namespace EFS

@@ -1,0 +1,308 @@
+// File handles: Open's dispositions, Read, Write, Seek, Close, sizes and times.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "efs_fixture.h"
+#include "engine/efilesystem.h"
+
+namespace EFS::Testing {
+namespace {
+
+using namespace FilesystemErrors;
+
+class EfsHandles : public TEfsTest {
+ protected:
+  uint64_t OpenExisting(const WideString& path) { return fs_.Open(path, 0x2A0, 0, odOpenExisting, 0, 0); }
+
+  std::string ReadAll(uint64_t handle) {
+    fs_.Seek(handle, 0, skBegin);
+    uint64_t size = 0;
+    fs_.GetSize(handle, size);
+    std::string bytes(size, '\0');
+    uint64_t read = 0;
+    if (size > 0) fs_.Read(handle, bytes.data(), size, read);
+    bytes.resize(read);
+    return bytes;
+  }
+
+  void Put(uint64_t handle, const std::string& bytes) {
+    uint64_t written = 0;
+    EXPECT_TRUE(fs_.Write(handle, bytes.data(), bytes.size(), written));
+    EXPECT_EQ(written, bytes.size());
+  }
+
+  uint64_t FreeBytes() {
+    uint64_t freeBytes = 0, total = 0;
+    fs_.GetSpace(freeBytes, total);
+    return freeBytes;
+  }
+};
+
+TEST_F(EfsHandles, OpenDispositions) {
+  fs_.MakeDir(u"/dir");
+  WriteFile(u"/file", std::string(10000, 'x'));
+  struct Case {
+    const char* what;
+    WideString path;
+    uint32_t disposition;
+    std::u16string_view error;  // empty: opens
+    uint64_t sizeAfter;
+  } const cases[] = {
+      {"create new, existing file", u"/file", odCreateNew, kFileExists, 0},
+      {"create new (2), existing file", u"/file", odCreateNewAlso, kFileExists, 0},
+      {"create new, existing folder", u"/dir", odCreateNew, kFileExists, 0},
+      {"create new, missing folder part", u"/nowhere/f", odCreateNew, kNoSuchFile, 0},
+      {"create new, folder part is a file", u"/file/f", odCreateNew, kNotADirectory, 0},
+      {"create new, missing", u"/new1", odCreateNew, u"", 0},
+      {"create new (2), missing", u"/new2", odCreateNewAlso, u"", 0},
+      {"open existing, file", u"/file", odOpenExisting, u"", 10000},
+      {"open existing, missing", u"/missing", odOpenExisting, kNoSuchFile, 0},
+      {"open existing, folder", u"/dir", odOpenExisting, kNotARegularFile, 0},
+      {"create or truncate, folder", u"/dir", odCreateOrTruncate, kNotARegularFile, 0},
+      {"create or truncate, missing", u"/dir/new3", odCreateOrTruncate, u"", 0},
+      {"create or truncate, missing folder part", u"/nowhere/f", odCreateOrTruncate, kNoSuchFile, 0},
+      {"create or truncate, file of 10,000 bytes", u"/file", odCreateOrTruncate, u"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.error.empty()) {
+      const uint64_t handle = fs_.Open(c.path, 0x7E0, 1, c.disposition, 0, 0);
+      uint64_t size = 1;
+      EXPECT_TRUE(fs_.GetSize(handle, size));
+      EXPECT_EQ(size, c.sizeAfter);
+      EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), 0u);
+      fs_.Close(handle);
+      EXPECT_TRUE(fs_.GetAttributes(c.path) & eaFile);
+    } else {
+      try {
+        fs_.Open(c.path, 0x2A0, 0, c.disposition, 0, 0);
+        ADD_FAILURE() << "opened";
+      } catch (const TEFilesystem::Err& error) {
+        EXPECT_EQ(error.Message, c.error);
+      }
+    }
+  }
+  ExpectError<TEFilesystem::FileExistsErr>([&] { fs_.Open(u"/file", 0, 0, odCreateNew, 0, 0); }, kFileExists);
+  ExpectError<TEFilesystem::NoSuchFileErr>([&] { OpenExisting(u"/missing"); }, kNoSuchFile);
+  ExpectError<TEFilesystem::InvalidFileErr>([&] { OpenExisting(u"/dir"); }, kNotARegularFile);
+  ExpectError<TEFilesystem::InvalidFileErr>([&] { fs_.Open(u"/file/f", 0, 0, odCreateNew, 0, 0); }, kNotADirectory);
+  ExpectError<TEFilesystem::Err>([&] { fs_.Open(u"/x", 0, 0, 5, 0, 0); }, kInvalidDisposition);
+  EXPECT_FALSE(fs_.Exists(u"/x"));
+}
+
+TEST_F(EfsHandles, CreatedFilesAreRegularWhateverAttributesAreAsked) {
+  const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, eaDirectory | eaHidden | eaSecured, 0);
+  fs_.Close(handle);
+  EXPECT_EQ(fs_.GetAttributes(u"/f"), eaFile | eaHidden | eaSecured);
+}
+
+TEST_F(EfsHandles, HandlesCountFromZeroAndAreNeverGivenTwiceInAMount) {
+  WriteFile(u"/f", "x");  // handle 0
+  std::set<uint64_t> open;
+  const uint64_t a = OpenExisting(u"/f");
+  const uint64_t b = OpenExisting(u"/f");
+  const uint64_t c = OpenExisting(u"/f");
+  EXPECT_EQ(a, 1u);
+  fs_.Close(b);
+  const uint64_t d = OpenExisting(u"/f");
+  EXPECT_NE(d, a);
+  EXPECT_NE(d, b);
+  EXPECT_NE(d, c);
+  fs_.Close(a);
+  fs_.Close(c);
+  fs_.Close(d);
+  Remount();
+  EXPECT_EQ(OpenExisting(u"/f"), 0u) << "counting starts again in a new mount";
+}
+
+TEST_F(EfsHandles, EveryHandleOperationRefusesAClosedHandle) {
+  WriteFile(u"/f", "x");
+  const uint64_t handle = OpenExisting(u"/f");
+  fs_.Close(handle);
+  char buffer[4];
+  uint64_t count = 7;
+  efs_time_t t = 1;
+  ExpectError<TEFilesystem::InvalidHandleErr>([&] { fs_.Read(handle, buffer, 4, count); }, kInvalidHandle, "Read");
+  EXPECT_EQ(count, 0u);
+  ExpectError<TEFilesystem::InvalidHandleErr>([&] { fs_.Write(handle, buffer, 4, count); }, kInvalidHandle, "Write");
+  ExpectError<TEFilesystem::InvalidHandleErr>([&] { fs_.Seek(handle, 0, skBegin); }, kInvalidHandle, "Seek");
+  ExpectError<TEFilesystem::InvalidHandleErr>([&] { fs_.SetSize(handle, 0); }, kInvalidHandle, "SetSize");
+  ExpectError<TEFilesystem::InvalidHandleErr>([&] { fs_.GetSize(handle, count); }, kInvalidHandle, "GetSize");
+  ExpectError<TEFilesystem::InvalidHandleErr>([&] { fs_.GetTimesByHandle(handle, &t, &t, &t); }, kInvalidHandle,
+                                              "GetTimesByHandle");
+  EXPECT_EQ(t, 0) << "the outs are cleared first";
+  ExpectError<TEFilesystem::InvalidHandleErr>([&] { fs_.SetTimes(handle, 1, 2, 3); }, kInvalidHandle, "SetTimes");
+  // Zero-byte transfers succeed before the handle is looked at; Close ignores what it does not know.
+  EXPECT_TRUE(fs_.Read(handle, buffer, 0, count));
+  EXPECT_TRUE(fs_.Write(handle, buffer, 0, count));
+  fs_.Close(handle);
+  fs_.Close(12345);
+}
+
+TEST_F(EfsHandles, ReadsStopAtTheEndOfTheFile) {
+  WriteFile(u"/f", std::string(100, 'a'));
+  const uint64_t handle = OpenExisting(u"/f");
+  char buffer[200];
+  uint64_t read = 0;
+  fs_.Seek(handle, 90, skBegin);
+  EXPECT_TRUE(fs_.Read(handle, buffer, 100, read));
+  EXPECT_EQ(read, 10u);
+  EXPECT_FALSE(fs_.Read(handle, buffer, 100, read)) << "at the end";
+  EXPECT_EQ(read, 0u);
+  fs_.Close(handle);
+}
+
+TEST_F(EfsHandles, SeekTakesOnlyTargetsInsideTheFile) {
+  WriteFile(u"/f", std::string(100, 'a'));
+  const uint64_t handle = OpenExisting(u"/f");
+  struct Case {
+    uint64_t from;
+    int64_t offset;
+    uint32_t origin;
+    uint64_t result;
+  } const cases[] = {
+      {0, -10, skEnd, 90},  {50, 5, skEnd, 50},      {50, -1, skBegin, 50},   {50, 100, skBegin, 100},
+      {50, 101, skBegin, 50}, {50, 20, skCurrent, 70}, {50, -51, skCurrent, 50}, {50, 7, 9, 57},
+      {50, INT64_MIN, skCurrent, 50}, {50, INT64_MAX, skCurrent, 50}, {50, -100, skEnd, 0},
+  };
+  for (const Case& c : cases) {
+    fs_.Seek(handle, static_cast<int64_t>(c.from), skBegin);
+    EXPECT_EQ(fs_.Seek(handle, c.offset, c.origin), c.result) << c.from << " " << c.offset << " " << c.origin;
+    EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), c.result);
+  }
+  fs_.Close(handle);
+}
+
+TEST_F(EfsHandles, CountsOfFourGibibytesOrMoreAreRefused) {
+  WriteFile(u"/f", "abc");
+  const uint64_t handle = OpenExisting(u"/f");
+  char buffer[8] = {};
+  uint64_t count = 9;
+  ExpectError<TEFilesystem::Err>([&] { fs_.Read(handle, buffer, uint64_t{1} << 32, count); }, kOutOfRange, "Read");
+  ExpectError<TEFilesystem::Err>([&] { fs_.Write(handle, buffer, UINT64_MAX, count); }, kOutOfRange, "Write");
+  ExpectError<TEFilesystem::Err>([&] { fs_.SetSize(handle, UINT64_MAX); }, kOutOfRange, "SetSize");
+  EXPECT_EQ(ReadAll(handle), "abc");
+  fs_.Close(handle);
+}
+
+TEST_F(EfsHandles, HandlesShareTheFileButNotThePosition) {
+  const uint64_t writer = fs_.Open(u"/f", 0, 0, odCreateNew, 0, 0);
+  const uint64_t reader = OpenExisting(u"/f");
+  Put(writer, "hello world");
+  char buffer[5];
+  uint64_t read = 0;
+  fs_.Read(reader, buffer, 5, read);
+  EXPECT_EQ(std::string(buffer, read), "hello");
+  uint64_t size = 0;
+  fs_.GetSize(reader, size);
+  EXPECT_EQ(size, 11u);
+  fs_.Close(writer);
+  fs_.Close(reader);
+}
+
+TEST_F(EfsHandles, WritingTenThousandBytesTakesOneExtentOfThreeBlocks) {
+  const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, 0, 0);
+  const uint64_t before = FreeBytes();
+  Put(handle, std::string(10000, 'z'));
+  EXPECT_EQ(before - FreeBytes(), 3u * 4096);
+  fs_.Close(handle);
+  EXPECT_EQ(SizeOf(u"/f"), 10000u);
+}
+
+// A file never shows bytes it did not write: whatever lay in its blocks reads as zeros.
+TEST_F(EfsHandles, BytesAFileDidNotWriteReadAsZeros) {
+  const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, 0, 0);
+  Put(handle, std::string(12000, 'S'));  // three blocks of old contents
+  fs_.SetSize(handle, 100);
+  fs_.SetSize(handle, 9000);  // grows again inside the blocks it kept
+  EXPECT_EQ(ReadAll(handle), std::string(100, 'S') + std::string(8900, '\0'));
+
+  // Another handle cuts the file while this one stands at 9000: a write there fills the gap.
+  const uint64_t other = OpenExisting(u"/f");
+  fs_.SetSize(other, 10);
+  fs_.Close(other);
+  fs_.Seek(handle, 0, skCurrent);
+  Put(handle, "end");
+  EXPECT_EQ(ReadAll(handle), std::string(10, 'S') + std::string(8990, '\0') + "end");
+
+  // Past the allocated blocks: SetSize allocates nothing, a write there allocates what it covers.
+  fs_.SetSize(handle, 40000);
+  char byte;
+  uint64_t read = 0;
+  fs_.Seek(handle, 30000, skBegin);
+  ExpectError<TEFilesystem::Err>([&] { fs_.Read(handle, &byte, 1, read); }, kNullDirectStream);
+  fs_.Seek(handle, 20000, skBegin);
+  Put(handle, "x");
+  fs_.Seek(handle, 9003, skBegin);
+  std::string tail(20000 - 9003, '?');
+  fs_.Read(handle, tail.data(), tail.size(), read);
+  EXPECT_EQ(tail, std::string(tail.size(), '\0'));
+  fs_.Close(handle);
+  Remount();
+  const uint64_t again = OpenExisting(u"/f");
+  std::string kept(20001, '?');
+  fs_.Read(again, kept.data(), kept.size(), read);
+  EXPECT_EQ(kept, std::string(10, 'S') + std::string(8990, '\0') + "end" + std::string(20000 - 9003, '\0') + "x");
+  fs_.Close(again);
+}
+
+TEST_F(EfsHandles, SetSizeKeepsThePositionAndGetSizeFollows) {
+  const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, 0, 0);
+  Put(handle, std::string(5000, 'a'));
+  fs_.SetSize(handle, 10);
+  EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), 5000u) << "the position is not moved";
+  uint64_t size = 0;
+  fs_.GetSize(handle, size);
+  EXPECT_EQ(size, 10u);
+  char buffer[4];
+  uint64_t read = 7;
+  EXPECT_FALSE(fs_.Read(handle, buffer, 4, read)) << "a position past the end reads nothing";
+  EXPECT_EQ(read, 0u);
+  fs_.Close(handle);
+}
+
+TEST_F(EfsHandles, TimesByHandle) {
+  const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, 0, 0);
+  efs_time_t c = 0, a = 0, m = 0;
+  EXPECT_FALSE(fs_.GetTimesByHandle(handle, &c, nullptr, &m));
+  EXPECT_TRUE(fs_.SetTimes(handle, 1000, 2000, 3000));
+  EXPECT_TRUE(fs_.GetTimesByHandle(handle, &c, &a, &m));
+  EXPECT_EQ((std::vector<efs_time_t>{c, a, m}), (std::vector<efs_time_t>{1000, 2000, 3000}));
+  fs_.Close(handle);
+  Remount();
+  EXPECT_TRUE(fs_.GetTimes(u"/f", &c, &a, &m));
+  EXPECT_EQ((std::vector<efs_time_t>{c, a, m}), (std::vector<efs_time_t>{1000, 2000, 3000}));
+}
+
+TEST_F(EfsHandles, AWriteThroughHandleReachesTheContainerBeforeWriteReturns) {
+  const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, 0, kOpenWriteThrough);
+  std::atomic<int> writes{0};
+  container_.FailWrite = [&writes](uint64_t, uint32_t) {
+    ++writes;
+    return false;
+  };
+  Put(handle, std::string(4096, 'w'));
+  EXPECT_GE(writes.load(), 1);
+  container_.FailWrite = nullptr;
+  fs_.Close(handle);
+}
+
+TEST_F(EfsHandles, AFailedWriteLeavesSizeAndPositionAsTheyWere) {
+  const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, 0, 0);
+  Put(handle, "start");
+  std::string tooLarge(static_cast<size_t>(FreeBytes() + 4096), 'b');
+  uint64_t written = 1;
+  ExpectError<TBlockManager::OutOfBlocksErr>([&] { fs_.Write(handle, tooLarge.data(), tooLarge.size(), written); },
+                                             u"No free blocks available!");
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), 5u);
+  EXPECT_EQ(ReadAll(handle), "start");
+  Put(handle, "!");
+  fs_.Close(handle);
+  EXPECT_EQ(ReadFile(u"/f"), "start!");
+}
+
+}  // namespace
+}  // namespace EFS::Testing
