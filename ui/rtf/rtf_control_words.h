@@ -29,8 +29,7 @@ enum class Word {
   LegacyBullet, LegacyBody, LegacyLevel, LegacyDecimal, LegacyUpperRoman, LegacyLowerRoman,
   LegacyUpperLetter, LegacyLowerLetter,
   // Pictures
-  PicturePng, PictureJpeg, PictureOther, PictureWidth, PictureHeight, PictureGoalWidth,
-  PictureGoalHeight, PictureScaleX, PictureScaleY,
+  PictureUnsupported, PictureGoalWidth, PictureGoalHeight, PictureScaleX, PictureScaleY,
 };
 
 struct WordMeaning {

@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
 
@@ -85,7 +86,7 @@ void PictureReader::AppendBinary(QByteArrayView bytes) {
 }
 
 std::optional<DecodedPicture> PictureReader::Decode(qint64& pixelBudget) const {
-  if (tooLarge_ || kind_ == Kind::Other) return std::nullopt;
+  if (tooLarge_ || unsupported_) return std::nullopt;
   const char* format = IsPng(data_) ? "png" : IsJpeg(data_) ? "jpeg" : nullptr;
   if (!format) return std::nullopt;
 

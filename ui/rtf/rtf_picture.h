@@ -3,11 +3,11 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSizeF>
-#include <QTextDocument>
 #include <QUrl>
 
 #include <optional>
 
+class QTextDocument;
 class QTextImageFormat;
 
 namespace Rtf {
@@ -25,11 +25,8 @@ struct DecodedPicture {
 
 class PictureReader {
  public:
-  enum class Kind { Unstated, Png, Jpeg, Other };
-
-  void SetKind(Kind kind) { kind_ = kind; }
-  void SetWidth(int pixels) { width_ = pixels; }
-  void SetHeight(int pixels) { height_ = pixels; }
+  // A metafile or bitmap kind that is never read, whatever its data looks like.
+  void SetUnsupported() { unsupported_ = true; }
   void SetGoalWidth(int twips);
   void SetGoalHeight(int twips);
   void SetScaleX(int percent);
@@ -43,8 +40,7 @@ class PictureReader {
   std::optional<DecodedPicture> Decode(qint64& pixelBudget) const;
 
  private:
-  Kind kind_ = Kind::Unstated;
-  int width_ = 0, height_ = 0;
+  bool unsupported_ = false;
   int goalWidthTwips_ = 0, goalHeightTwips_ = 0;
   int scaleX_ = 100, scaleY_ = 100;
   QByteArray data_;

@@ -25,8 +25,6 @@ struct CharacterState {
 struct TabStop {
   int twips = 0;
   QTextOption::TabType type = QTextOption::LeftTab;
-
-  bool operator==(const TabStop&) const = default;
 };
 
 // A list paragraph of the older form, {\*\pn ...}.
