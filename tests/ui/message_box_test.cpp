@@ -2,15 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "ui/help_request.h"
 #include "ui/message_box.h"
+#include "ui/support/modal_driver.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"
 
@@ -18,14 +18,7 @@ namespace {
 
 using MessageBoxTest = WindowTest;
 
-// Runs the step on the message box as soon as it is shown.
-void WhenBoxShown(std::function<void(QMessageBox&)> step) {
-  QTimer::singleShot(0, [step] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    step(*box);
-  });
-}
+void WhenBoxShown(std::function<void(QMessageBox&)> step) { WhenModalShown<QMessageBox>(std::move(step)); }
 
 QPushButton* ButtonWithText(QMessageBox& box, const QString& text) {
   for (QAbstractButton* button : box.buttons()) {

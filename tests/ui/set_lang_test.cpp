@@ -10,6 +10,7 @@
 
 #include "ui/language_list.h"
 #include "ui/set_lang.h"
+#include "ui/support/modal_driver.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"
 
@@ -113,6 +114,17 @@ TEST_F(SetLangTest, SwitchesAnOpenDialogToGermanAndBack) {
   EXPECT_EQ(dialog.btCancel->text(), QStringLiteral("Cancel"));
   EXPECT_EQ(Entries(dialog), (QStringList{"English=en", "German=de"}));
   EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(SetLangTest, ShownModallyGivesTheChosenCode) {
+  TfmSetLang dialog;
+  WhenModalShown<TfmSetLang>([](TfmSetLang& shown) {
+    EXPECT_EQ(shown.SelectedCode(), QStringLiteral("en"));
+    Select(shown, 1);
+    QTest::keyClick(&shown, Qt::Key_Return);
+  });
+  EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+  EXPECT_EQ(dialog.SelectedCode(), QStringLiteral("de"));
 }
 
 TEST_F(SetLangTest, CancelClosesWithoutAChoice) {

@@ -1,0 +1,20 @@
+#pragma once
+// Drives a window that the code under test shows modally (exec()): the step runs on the window
+// as soon as its event loop starts, and should close it. The test fails when the modal window
+// is missing or of another type.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+template <typename Window>
+void WhenModalShown(std::function<void(Window&)> step) {
+  QTimer::singleShot(0, [step] {
+    auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+    ASSERT_NE(window, nullptr) << "no modal " << Window::staticMetaObject.className() << " is shown";
+    step(*window);
+  });
+}
