@@ -32,8 +32,8 @@ run_tests() { # config, ctest label arguments...
 }
 
 run_tests release
-# The sanitizer builds cover the layers below the windows.
-run_tests asan -L 'platform|engine|keystore|fileman'
+# The sanitizer builds cover the layers below the windows, and every parser fed hostile input.
+run_tests asan -L 'platform|engine|keystore|fileman|fuzz'
 # ThreadSanitizer runs the tests that exercise the engine's threads.
 run_tests tsan -L concurrency --no-tests=ignore
 echo "All configurations passed."
