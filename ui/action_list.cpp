@@ -13,16 +13,6 @@ void TActionList::Add(QAction* action) {
   entries_.append(entry);
 }
 
-QList<QAction*> TActionList::Actions() const {
-  QList<QAction*> actions;
-  for (const Entry& entry : entries_) {
-    if (entry.action) {
-      actions.append(entry.action);
-    }
-  }
-  return actions;
-}
-
 void TActionList::SetState(State state) {
   if (state == state_) {
     return;

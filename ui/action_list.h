@@ -18,7 +18,6 @@ class TActionList : public QObject {
   explicit TActionList(QObject* owner = nullptr);
 
   void Add(QAction* action);
-  QList<QAction*> Actions() const;
 
   State GetState() const { return state_; }
   void SetState(State state);

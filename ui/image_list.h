@@ -26,7 +26,6 @@ class TexImageList : public QObject {
   // many bits per pixel.
   void Initialize();
   void Initialize(int screenBitsPerPixel);
-  bool Initialized() const { return initialized_; }
   TImageListDepths Depths() const { return depths_; }
 
   // Empties the list and adds the icon groups prefix + "0", prefix + "1" ... up to the first

@@ -219,8 +219,13 @@ TEST_F(GTFormTest, SuspendsTheShortcutsOfItsActionsAndResumesThem) {
   EXPECT_TRUE(form.action->shortcuts().isEmpty());
   EXPECT_TRUE(form.actionWithHint->shortcuts().isEmpty());
   form.SuspendActions();  // twice keeps the shortcuts put away
+  auto* added = new QAction(QStringLiteral("Added"), &form);
+  added->setShortcut(QKeySequence(Qt::Key_F7));
+  actions->Add(added);  // joins the suspended list suspended
+  EXPECT_TRUE(added->shortcuts().isEmpty());
 
   form.ResumeActions();
+  EXPECT_EQ(added->shortcut(), QKeySequence(Qt::Key_F7));
   EXPECT_EQ(actions->GetState(), TActionList::State::Normal);
   EXPECT_EQ(form.action->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_EQ(form.actionWithHint->shortcuts(),

@@ -193,7 +193,8 @@ TEST_F(ImageListTest, ScalesAddedPicturesToItsSize) {
   QImage picture(48, 48, QImage::Format_ARGB32);
   picture.fill(Qt::red);
   EXPECT_EQ(list.AddImage(picture), 0);
-  EXPECT_EQ(list.Image(0).size(), QSize(32, 32));
+  EXPECT_EQ(list.Size(), QSize(32, 32));
+  EXPECT_EQ(list.Image(0).size(), list.Size());
 }
 
 TEST_F(ImageListTest, DrawsDisabledCommandsFromTheDisabledList) {
