@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "engine/efilesystem.h"
+#include "engine/formatted_volume.h"
+#include "engine/inode_format.h"
 #include "engine/inode_manager.h"
 #include "engine/little_endian.h"
-#include "engine/formatted_volume.h"
 
 using namespace EFS;
 using EFS::Testing::TFormattedVolume;
@@ -182,6 +183,8 @@ TEST(InodeManager, TrimFreesOnlyExtentsThatBeginAtOrBeyondTheSize) {
       {{2, 2, 2}, 8193, 2},
       {{2, 2, 2}, 3 * 8192, 3},
       {{2, 2, 2}, 1'000'000, 3},
+      {std::vector<uint16_t>(601, 1), 150 * 4096, 150},  // its ExtentBlocks and index block go too
+      {std::vector<uint16_t>(601, 1), 450 * 4096 + 1, 451},
   };
   TFormattedVolume volume;
   for (const auto& c : cases) {
@@ -206,7 +209,9 @@ TEST(InodeManager, TrimFreesOnlyExtentsThatBeginAtOrBeyondTheSize) {
       if (i < c.kept) keptBlocks += original[i].BlockCount;
       EXPECT_EQ(volume.BlockUsed(original[i].FirstBlock), i < c.kept) << "extent " << i;
     }
-    EXPECT_EQ(volume.FreeBlocks(), freeBefore - 1 - keptBlocks);
+    const size_t extentBlocks = InodeFormat::ExtensionBlocksFor(c.kept);
+    EXPECT_EQ(inode->ExtensionBlocks().size(), extentBlocks);
+    EXPECT_EQ(volume.FreeBlocks(), freeBefore - 1 - keptBlocks - extentBlocks - (extentBlocks > 0 ? 1 : 0));
     EXPECT_EQ(StoredLayout(volume, inode->Number()).extentCount, c.kept);
   }
 }

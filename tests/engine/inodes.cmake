@@ -5,5 +5,5 @@ kelvane_add_test(engine_inode_format_tests
 
 kelvane_add_test(engine_inode_manager_tests
   SOURCES ${KELVANE_TEST_DIR}/inode_manager_test.cpp
-  LIBS kelvane_engine
+  LIBS kelvane_engine_testing
   LABELS "engine;unit")
