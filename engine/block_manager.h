@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -124,9 +125,10 @@ class TBlockManager {
   // a read always waits. Blocks 0 and (version 3) 1 go in plain.
   void ScheduleWrite(TBlock* block);
   void ScheduleRead(TBlock* block);
-  // Writes every dirty cached block that nobody holds and waits until all dirty blocks that
-  // were being written are on the container; raises the first block's write error.
-  void FlushAll();
+  // Writes every dirty cached block that nobody holds (but for the skipped ones: blocks about to
+  // be freed) and waits until all blocks that were being written are on the container; raises
+  // the first block's write error.
+  void FlushAll(std::span<const TBlockRange> skipped = {});
   // Destroys every cached block without writing anything.
   void DropAll();
   uint32_t CachedBlockCount();
@@ -196,6 +198,7 @@ class TBlockManager {
   TBlock* Enter(TBlock* block);
   void MakeRoomForOneMore();
   void EvictBlocks();
+  bool IsFresh(uint64_t number);
   bool TakeFresh(uint64_t number);
   TBlock* FetchFromContainer(uint64_t number, bool read);
   TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock);

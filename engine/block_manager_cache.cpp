@@ -1,5 +1,6 @@
 // The block manager's least-recently-used block cache: fetching, releasing, eviction and
 // write-back of blocks.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -75,6 +76,11 @@ TBlock* TBlockManager::FetchFromContainer(uint64_t number, bool read) {
   return block.release();
 }
 
+bool TBlockManager::IsFresh(uint64_t number) {
+  TCritGuard guard(cacheLock_);
+  return fresh_.contains(number);
+}
+
 bool TBlockManager::TakeFresh(uint64_t number) {
   TCritGuard guard(cacheLock_);
   return fresh_.erase(number) > 0;
@@ -119,8 +125,15 @@ TBlock* TBlockManager::GetBlockForRead(bool detached, uint64_t number) {
     cached->Unpin();
     return copy.release();
   }
-  TBlock* block = FetchFromContainer(number, true);
-  return detached ? block : Enter(block);
+  // A block allocated and not yet written reads as zeros, never as what a former owner left on
+  // the container. Once cached it stays dirty until the zeros are on the container.
+  if (detached) return FetchFromContainer(number, !IsFresh(number));
+  if (TakeFresh(number)) {
+    TBlock* block = FetchFromContainer(number, false);
+    block->SetFlags(bfValid | bfDirty);
+    return Enter(block);
+  }
+  return Enter(FetchFromContainer(number, true));
 }
 
 void TBlockManager::ReleaseBlock(TBlock* block) {
@@ -228,12 +241,16 @@ void TBlockManager::MakeRoomForOneMore() {
   }
 }
 
-void TBlockManager::FlushAll() {
+void TBlockManager::FlushAll(std::span<const TBlockRange> skipped) {
+  auto isSkipped = [skipped](uint64_t number) {
+    return std::any_of(skipped.begin(), skipped.end(),
+                       [number](const TBlockRange& range) { return range.Overlaps(number, 1); });
+  };
   std::vector<TBlock*> inFlight;
   {
     TCritGuard guard(cacheLock_);
     for (TBlock* block : lru_) {
-      if (block->HasFlag(bfDirty) && block->Pins() == 0 && !block->HasFlag(bfBusy)) {
+      if (block->HasFlag(bfDirty) && block->Pins() == 0 && !block->HasFlag(bfBusy) && !isSkipped(block->Number())) {
         Submit(block, ioWrite, false);
       }
       if (block->HasFlag(bfBusy)) {

@@ -117,16 +117,10 @@ TBlock* TJournal::CommittedBlock(uint64_t number) { return cache_.Get(false, num
 void TJournal::ForgetCommitted(uint64_t number) { cache_.Remove(number); }
 
 // The blocks the group would hold once the transaction is folded into it.
-size_t TJournal::UnionCount(TTransaction& group, std::span<const TBlockRange> freed) {
-  auto revoked = [freed](uint64_t number) {
-    return std::any_of(freed.begin(), freed.end(), [number](const TBlockRange& range) {
-      return number >= range.First && number < range.First + range.Count;
-    });
-  };
-  size_t count = 0;
-  for (TBlock* block : group.Blocks.Blocks()) count += !revoked(block->Number());
+size_t TJournal::UnionCount(TTransaction& group) {
+  size_t count = group.Blocks.Count();
   for (TBlock* copy : handle_->Copies.Blocks()) {
-    if (copy->HasFlag(bfDirty) && !group.Blocks.Contains(copy->Number()) && !revoked(copy->Number())) ++count;
+    if (copy->HasFlag(bfDirty) && !group.Blocks.Contains(copy->Number())) ++count;
   }
   return count;
 }
@@ -146,25 +140,25 @@ void TJournal::Commit(std::span<const TBlockRange> freed) {
   if (!open_) throw Err(u"There is no active transaction to commit!");
   size_t blocksAfterFold = open_->Blocks.Count();
   if (handle_) {
-    blocksAfterFold = UnionCount(*open_, freed);
+    blocksAfterFold = UnionCount(*open_);
     if (!Fits(blocksAfterFold) && open_->Blocks.Count() > 0) {
       // The open group alone goes first; the transaction may fit into a group of its own.
       HandOverOpenGroup();
-      blocksAfterFold = UnionCount(*open_, freed);
+      blocksAfterFold = UnionCount(*open_);
     }
     if (!Fits(blocksAfterFold)) throw Err(u"Transaction does not fit into the journal!");
   } else {
     handOverNow_ = true;
   }
   const bool handOver = HandOverDue(blocksAfterFold);
-  // File data reaches the container before the metadata that points at it.
-  if (handOver) manager_.FlushAll();
+  // File data reaches the container before the metadata that points at it; data of the blocks
+  // this transaction frees is of no value.
+  if (handOver) manager_.FlushAll(freed);
   if (handle_) Fold(freed);
   if (handOver && (open_->Blocks.Count() > 0 || !open_->Freed.empty())) HandOver();
 }
 
 void TJournal::Fold(std::span<const TBlockRange> freed) {
-  Revoke(freed);
   open_->Freed.insert(open_->Freed.end(), freed.begin(), freed.end());
   for (TBlock* copy : handle_->Copies.Blocks()) {
     if (!copy->HasFlag(bfDirty)) continue;
@@ -180,20 +174,6 @@ void TJournal::FoldCopy(TBlockCache& cache, const TBlock& copy) {
     block->SetFlags(bfValid | bfDirty);
   } else {
     cache.Put(CopyOf(copy, bfValid | bfDirty));
-  }
-}
-
-// A freed block's images that have not reached the writer are dropped: the group that would
-// write them home also carries the bitmap that frees the block, so nothing needs them. Images in
-// groups handed over already are waited for before the block is used again.
-void TJournal::Revoke(std::span<const TBlockRange> freed) {
-  for (const TBlockRange& range : freed) {
-    for (uint64_t number = range.First; number < range.First + range.Count; ++number) {
-      if (!cache_.Contains(number)) continue;
-      handle_->Copies.Remove(number);
-      open_->Blocks.Remove(number);
-      cache_.Remove(number);
-    }
   }
 }
 

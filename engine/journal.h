@@ -68,10 +68,10 @@ class TJournal final : public TEFThread {
   void ReleaseBlock(TBlock* block);
   // Takes a block into the journal cache for a journaled stream; a free block's bit is set.
   void AddBlock(uint64_t number);
-  // Folds the transaction into the journal cache and the open group, and drops every image of
-  // the freed blocks that has not been handed to the writer. Raises, leaving the transaction
-  // open, when the writer has failed, when the transaction does not fit into the journal, or
-  // when file data could not be written before a hand-over.
+  // Folds the transaction into the journal cache and the open group, which also records the
+  // blocks it freed. Raises, leaving the transaction open, when the writer has failed, when the
+  // transaction does not fit into the journal, or when file data could not be written before
+  // a hand-over.
   void Commit(std::span<const TBlockRange> freed = {});
   // Destroys the transaction's private copies; the group stays open.
   void Rollback();
@@ -107,12 +107,11 @@ class TJournal final : public TEFThread {
   uint64_t JournalBytes() const;
 
   // Commit.
-  size_t UnionCount(TTransaction& group, std::span<const TBlockRange> freed);
+  size_t UnionCount(TTransaction& group);
   bool Fits(size_t blocks) const;
   bool HandOverDue(size_t blocksAfterFold) const;
   void Fold(std::span<const TBlockRange> freed);
   void FoldCopy(TBlockCache& cache, const TBlock& copy);
-  void Revoke(std::span<const TBlockRange> freed);
   void HandOver();
   void HandOverOpenGroup();
   void Recycle(TGroup group);

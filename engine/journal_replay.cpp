@@ -36,8 +36,8 @@ bool TJournal::Replay() {
   ReadGroups(*stream, header.End, groups);
   for (auto& group : groups) WriteReplayedGroup(*group);
 
-  // Every group is home now: a journal that still listed them would lay these images again
-  // over newer metadata after a later crash. The writer starts it afresh on first use.
+  // Every group is home now: the journal lists none any more, so that no later mount lays these
+  // images again, and the writer starts it afresh on first use.
   std::array<uint8_t, kHeaderSize> emptyHeader{};
   EncodeHeader(TJournalHeader{kHeaderMagic, 0}, emptyHeader);
   manager_.SeekStream(stream.get(), 0);

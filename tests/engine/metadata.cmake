@@ -2,6 +2,7 @@
 add_library(kelvane_engine_testing STATIC
   ${KELVANE_TEST_DIR}/support/memory_container.cpp
   ${KELVANE_TEST_DIR}/support/recording_container.cpp
+  ${KELVANE_TEST_DIR}/support/crash_cuts.cpp
   ${KELVANE_TEST_DIR}/support/test_volume.cpp)
 target_include_directories(kelvane_engine_testing PUBLIC ${KELVANE_TEST_DIR}/support)
 target_link_libraries(kelvane_engine_testing PUBLIC kelvane_engine)
@@ -12,6 +13,15 @@ kelvane_add_test(engine_metadata_format_tests
   LABELS "engine;unit")
 
 kelvane_add_test(engine_block_manager_tests
-  SOURCES ${KELVANE_TEST_DIR}/block_manager_layout_test.cpp
+  SOURCES
+    ${KELVANE_TEST_DIR}/block_manager_layout_test.cpp
+    ${KELVANE_TEST_DIR}/block_manager_streams_test.cpp
+    ${KELVANE_TEST_DIR}/transaction_test.cpp
+    ${KELVANE_TEST_DIR}/journal_test.cpp
   LIBS kelvane_engine_testing
   LABELS "engine;unit")
+
+kelvane_add_test(engine_metadata_crash_tests
+  SOURCES ${KELVANE_TEST_DIR}/metadata_crash_test.cpp
+  LIBS kelvane_engine_testing
+  LABELS "engine;crash")

@@ -37,7 +37,8 @@ void TMemoryContainer::CopyIn(uint64_t offset, const uint8_t* from, uint64_t cou
     const uint64_t inPage = offset % kPageSize;
     const uint64_t chunk = std::min(kPageSize - inPage, count);
     std::vector<uint8_t>& page = pages_[offset / kPageSize];
-    const bool zeros = std::all_of(from, from + chunk, [](uint8_t byte) { return byte == 0; });
+    static const uint8_t kZeros[kPageSize] = {};
+    const bool zeros = std::memcmp(from, kZeros, chunk) == 0;
     if (!(page.empty() && zeros)) {
       if (page.empty()) page.resize(kPageSize);
       std::memcpy(page.data() + inPage, from, chunk);

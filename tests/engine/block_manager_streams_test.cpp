@@ -1,0 +1,244 @@
+// Data streams and the block cache of a mounted block manager over an image in memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/block_manager.h"
+#include "engine/journal.h"
+#include "memory_container.h"
+#include "test_volume.h"
+
+namespace EFS {
+namespace {
+
+using Testing::TMemoryContainer;
+using Testing::TTestVolume;
+
+constexpr uint32_t kBlockSize = 4096;
+
+class BlockManagerStreamsTest : public ::testing::Test {
+ protected:
+  using TStream = std::unique_ptr<TDataStream, std::function<void(TDataStream*)>>;
+
+  explicit BlockManagerStreamsTest(uint64_t blocks = 2048, const TBlockManagerSettings& settings = Testing::FastSettings())
+      : container_(blocks * kBlockSize), volume_(container_, settings) {}
+
+  void SetUp() override { volume_.Format(); }
+
+  TBlockManager& Manager() { return volume_.Manager(); }
+
+  TStream Hold(TDataStream* stream) {
+    return TStream(stream, [this](TDataStream* held) { Manager().CloseStream(held); });
+  }
+
+  // A stream of count blocks taken in its own transaction.
+  TStream Allocate(uint16_t count, uint8_t flags = 0) {
+    Manager().BeginTransaction();
+    TStream stream = Hold(Manager().AllocStream(count, flags));
+    Manager().Commit();
+    return stream;
+  }
+
+  void Free(TDataStream* stream) {
+    Manager().BeginTransaction();
+    Manager().FreeStream(stream);
+    Manager().Commit();
+  }
+
+  // Takes every free block, leaving the container full.
+  std::vector<TStream> AllocateEverything() {
+    std::vector<TStream> taken;
+    while (Manager().Superblock().FreeBlocks() > 0) taken.push_back(Allocate(kMaxStreamBlocks));
+    return taken;
+  }
+
+  TMemoryContainer container_;
+  TTestVolume volume_;
+};
+
+TEST_F(BlockManagerStreamsTest, AllocationTakesTheFreeRunsThereAreAndFailsOnlyWhenNoneIsLeft) {
+  TStream a = Allocate(10);
+  TStream four = Allocate(4);
+  TStream b = Allocate(10);
+  TStream five = Allocate(5);
+  TStream c = Allocate(10);
+  TStream six = Allocate(6);
+  std::vector<TStream> rest = AllocateEverything();
+  // Free runs of 4, 5 and 6 blocks, each ending at a used block.
+  Free(four.get());
+  Free(five.get());
+  Free(six.get());
+  ASSERT_EQ(Manager().Superblock().FreeBlocks(), 15u);
+
+  Manager().BeginTransaction();
+  std::vector<uint16_t> taken;
+  while (Manager().Superblock().FreeBlocks() > 0) {
+    TStream stream = Hold(Manager().AllocStream(15, 0));
+    taken.push_back(stream->BlockCount);
+  }
+  EXPECT_EQ(taken, (std::vector<uint16_t>{6, 5, 4}));
+  EXPECT_THROW(Manager().AllocStream(1, 0), TBlockManager::OutOfBlocksErr);
+  Manager().Rollback();
+}
+
+TEST_F(BlockManagerStreamsTest, ExtendStreamGrowsOnlyIntoFreeBlocksRightBehindTheStream) {
+  TStream stream = Allocate(3);
+  const uint64_t free = Manager().Superblock().FreeBlocks();
+  Manager().BeginTransaction();
+  EXPECT_EQ(Manager().ExtendStream(stream.get(), 4), 4);
+  EXPECT_EQ(stream->BlockCount, 7);
+  EXPECT_EQ(Manager().Superblock().FreeBlocks(), free - 4);
+  EXPECT_TRUE(Manager().GetBlockBitmap()->TestBit(stream->FirstBlock + 6));
+  Manager().Commit();
+
+  TStream neighbour = Allocate(1);
+  ASSERT_EQ(neighbour->FirstBlock, stream->FirstBlock + stream->BlockCount);
+  Manager().BeginTransaction();
+  EXPECT_EQ(Manager().ExtendStream(stream.get(), 1), 0) << "the next block is in use";
+  EXPECT_EQ(Manager().ExtendStream(neighbour.get(), kMaxStreamBlocks), 0) << "past 0xFFFE blocks";
+  Manager().Commit();
+
+  // A stream at the container's end grows no further than the last block.
+  std::vector<TStream> everything = AllocateEverything();
+  TDataStream* last = everything.back().get();
+  const uint64_t end = last->FirstBlock + last->BlockCount;
+  ASSERT_EQ(end, Manager().Superblock().TotalBlocks());
+  Free(last);
+  TStream tail = Allocate(2);
+  Manager().BeginTransaction();
+  EXPECT_EQ(Manager().ExtendStream(tail.get(), 2000), last->BlockCount - 2);
+  EXPECT_EQ(tail->FirstBlock + tail->BlockCount, end);
+  Manager().Commit();
+}
+
+class LargeContainerStreamsTest : public BlockManagerStreamsTest {
+ protected:
+  LargeContainerStreamsTest() : BlockManagerStreamsTest(70000) {}
+};
+
+TEST_F(LargeContainerStreamsTest, AStreamHoldsAtMost0xFFFEBlocks) {
+  const uint64_t free = Manager().Superblock().FreeBlocks();
+  TStream stream = Allocate(0xFFFF);
+  EXPECT_EQ(stream->BlockCount, kMaxStreamBlocks);
+  EXPECT_EQ(Manager().Superblock().FreeBlocks(), free - kMaxStreamBlocks);
+}
+
+TEST_F(BlockManagerStreamsTest, ReadsStopAtTheStreamsEndAndWritesPastItAreRefused) {
+  TStream stream = Allocate(1);
+  std::vector<uint8_t> bytes(1000, 0x11);
+  Manager().SeekStream(stream.get(), 4000);
+  EXPECT_EQ(Manager().ReadStream(stream.get(), bytes.data(), 1000, 1), 96u);
+  EXPECT_EQ(stream->Position, 4096u);
+  EXPECT_EQ(Manager().ReadStream(stream.get(), bytes.data(), 1000, 1), 0u);
+
+  Manager().SeekStream(stream.get(), 3500);
+  EXPECT_THROW(Manager().WriteStream(stream.get(), bytes.data(), 100, 10), TBlockManager::Err);
+  EXPECT_EQ(stream->Position, 3500u);
+  Manager().SeekStream(stream.get(), 3500);
+  std::vector<uint8_t> read(596, 0xEE);
+  Manager().ReadStream(stream.get(), read.data(), 596, 1);
+  EXPECT_TRUE(std::all_of(read.begin(), read.end(), [](uint8_t byte) { return byte == 0; }))
+      << "a refused write leaves the stream as it was";
+}
+
+TEST_F(BlockManagerStreamsTest, WriteThroughReachesTheContainerAtOnceOtherWritesWaitForAFlush) {
+  TStream lazy = Allocate(2);
+  TStream through = Allocate(2);
+  through->Flags = sfWriteThrough;
+  const std::vector<uint8_t> data(2 * kBlockSize, 0x5C);
+  const std::vector<uint8_t> before = container_.RawBlock(lazy->FirstBlock);
+
+  Manager().WriteStream(lazy.get(), data.data(), kBlockSize, 2);
+  Manager().WriteStream(through.get(), data.data(), kBlockSize, 2);
+  EXPECT_EQ(container_.RawBlock(lazy->FirstBlock), before);
+  for (uint64_t block : {through->FirstBlock, through->FirstBlock + 1}) {
+    EXPECT_EQ(Testing::DecryptedBlock(container_, volume_.Crypto(), block),
+              std::vector<uint8_t>(data.begin(), data.begin() + kBlockSize));
+  }
+  Manager().FlushAll();
+  EXPECT_EQ(Testing::DecryptedBlock(container_, volume_.Crypto(), lazy->FirstBlock + 1),
+            std::vector<uint8_t>(data.begin(), data.begin() + kBlockSize));
+}
+
+class CacheBudgetTest : public BlockManagerStreamsTest {
+ protected:
+  CacheBudgetTest() : BlockManagerStreamsTest(6000) {}
+};
+
+TEST_F(CacheBudgetTest, AFullCacheOfCleanBlocksEvictsAQuarterFromItsOldEnd) {
+  Manager().Journal().WaitUntilWritten();
+  const uint32_t cached = Manager().CachedBlockCount();
+  const uint64_t first = 1100;
+  const uint64_t count = 4096 - cached;
+  TStream stream = Hold(Manager().OpenStream(static_cast<uint16_t>(count + 1), 0, first));
+  std::vector<uint8_t> block(kBlockSize);
+  for (uint64_t i = 0; i < count; ++i) Manager().ReadStream(stream.get(), block.data(), kBlockSize, 1);
+  ASSERT_EQ(Manager().CachedBlockCount(), 4096u);
+
+  Manager().ReadStream(stream.get(), block.data(), kBlockSize, 1);
+  EXPECT_EQ(Manager().CachedBlockCount(), 4096u - 1024 + 1);
+  EXPECT_FALSE(Manager().IsCached(first)) << "the least recently used go first";
+  EXPECT_FALSE(Manager().IsCached(first + 1000));
+  EXPECT_TRUE(Manager().IsCached(first + 1100));
+  EXPECT_TRUE(Manager().IsCached(first + count));
+}
+
+class DirtyBudgetTest : public BlockManagerStreamsTest {
+ protected:
+  static TBlockManagerSettings SmallCache() {
+    TBlockManagerSettings settings = Testing::FastSettings();
+    settings.CacheBudget = 64 * kBlockSize;
+    return settings;
+  }
+  DirtyBudgetTest() : BlockManagerStreamsTest(4096, SmallCache()) {}
+};
+
+TEST_F(DirtyBudgetTest, WritersWaitForTheSchedulerInsteadOfGrowingTheCacheWithDirtyBlocks) {
+  container_.FailWrite = [](uint64_t, uint32_t) {
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return false;
+  };
+  TStream stream = Allocate(1500);
+  const std::vector<uint8_t> block(kBlockSize, 0x42);
+  uint32_t largest = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Manager().WriteStream(stream.get(), block.data(), kBlockSize, 1);
+    largest = std::max(largest, Manager().CachedBlockCount());
+  }
+  EXPECT_LE(largest, 65u);
+  Manager().FlushAll();
+  EXPECT_EQ(Testing::DecryptedBlock(container_, volume_.Crypto(), stream->FirstBlock + 1499), block);
+}
+
+TEST_F(BlockManagerStreamsTest, FreeingIsRefusedOutsideATransactionOrPastTheBitmap) {
+  TStream stream = Allocate(2);
+  EXPECT_THROW(Manager().FreeStream(stream.get()), TJournal::Err);
+  TStream beyond = Hold(Manager().OpenStream(10, 0, Manager().Superblock().TotalBlocks() - 5));
+  Manager().BeginTransaction();
+  EXPECT_THROW(Manager().FreeStream(beyond.get()), TBlockManager::OutOfDataStreamErr);
+  Manager().Rollback();
+}
+
+TEST_F(BlockManagerStreamsTest, AFreedStreamsUnwrittenDataLeavesTheCacheWithoutReachingTheContainer) {
+  TStream stream = Allocate(3);
+  const std::vector<uint8_t> data(3 * kBlockSize, 0x77);
+  Manager().WriteStream(stream.get(), data.data(), kBlockSize, 3);
+  const std::vector<uint8_t> before = container_.RawBlock(stream->FirstBlock);
+
+  Manager().BeginTransaction();
+  Manager().FreeStream(stream.get());
+  EXPECT_TRUE(Manager().IsCached(stream->FirstBlock)) << "the free is final only at commit";
+  Manager().Commit();
+  for (uint64_t block = stream->FirstBlock; block < stream->FirstBlock + 3; ++block) {
+    EXPECT_FALSE(Manager().IsCached(block));
+  }
+  Manager().FlushAll();
+  EXPECT_EQ(container_.RawBlock(stream->FirstBlock), before);
+}
+
+}  // namespace
+}  // namespace EFS
