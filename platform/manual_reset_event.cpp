@@ -3,10 +3,10 @@
 namespace Platform {
 
 void ManualResetEvent::Set() {
-  {
-    std::lock_guard lock(mutex_);
-    signalled_ = true;
-  }
+  // Notified under the lock: a waiter may destroy the event as soon as its wait returns, which
+  // it cannot do before the lock is free again.
+  std::lock_guard lock(mutex_);
+  signalled_ = true;
   changed_.notify_all();
 }
 
