@@ -30,13 +30,13 @@ void TEFThread::Resume() {
 
 void TEFThread::StopAndWait() {
   Terminate();
-  Resume();
+  OpenStartGate();
   WaitFor();
 }
 
 void TEFThread::ThreadEntry(TEFThread* self) {
   self->startGate_.Wait();
-  if (!self->Terminated()) {
+  if (!self->Suspended()) {
     try {
       self->Execute();
     } catch (const EFException& error) {

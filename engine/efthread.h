@@ -1,8 +1,9 @@
 #pragma once
 // The engine's worker threads (the I/O scheduler and the journal writer). A thread is created
 // held at a start gate and runs its body only after Resume, once the derived object is
-// complete. An exception that leaves the body is kept on the object as an EFFatalException;
-// it never ends the process. A global registry lists the live thread objects.
+// complete; a thread stopped without ever being resumed ends without running it. An exception
+// that leaves the body is kept on the object as an EFFatalException; it never ends the
+// process. A global registry lists the live thread objects.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -19,8 +20,8 @@ class TEFThread {
  public:
   // Raises EFException with the system's error text when no thread can be started.
   TEFThread();
-  // Stops a thread still running (resuming one never started, which then skips its body).
-  // Derived classes stop their thread themselves first, while their own members still exist.
+  // Stops a thread still running; one never resumed ends without its body. Derived classes
+  // stop their thread themselves first, while their own members still exist.
   virtual ~TEFThread();
   TEFThread(const TEFThread&) = delete;
   TEFThread& operator=(const TEFThread&) = delete;
@@ -45,7 +46,11 @@ class TEFThread {
   // Runs on the thread after the body, however it ended (also when it never ran), before the
   // thread counts as finished: the place to fail work that nobody will do any more.
   virtual void OnThreadEnd() {}
-  // Terminates, resumes and waits until the thread has ended.
+  // Lets the thread past its start gate without resuming it: a thread never resumed then ends
+  // without running its body. A resumed thread runs its body even when terminated before it
+  // started, so that a body that finishes its queued work first always gets to do so.
+  void OpenStartGate() { startGate_.Set(); }
+  // Terminates, opens the start gate and waits until the thread has ended.
   void StopAndWait();
 
  private:

@@ -56,7 +56,7 @@ void TScheduler::Submit(TBlock& block, uint8_t operation, bool wait) {
 
 void TScheduler::Stop() {
   Terminate();
-  Resume();
+  OpenStartGate();
   do {
     Wake();
   } while (!WaitFor(kStopPoll));
@@ -77,7 +77,8 @@ TFastScheduler::~TFastScheduler() { Stop(); }
 
 void TFastScheduler::Execute() {
   for (;;) {
-    wake_.WaitFor(kIdleWait);
+    // Once terminated, the thread no longer sleeps: it drains what is left and ends.
+    if (!Terminated()) wake_.WaitFor(kIdleWait);
     // Reset before merging: whatever is pushed from here on signals the event again, so no
     // submission waits for the time-out.
     wake_.Reset();

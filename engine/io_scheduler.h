@@ -59,8 +59,8 @@ class TScheduler : public TEFThread {
   // once: no caller ever waits on a dead thread.
   void Submit(TBlock& block, uint8_t operation, bool wait);
   void Wake() { wake_.Set(); }
-  // Terminates the thread and wakes it until it has ended; it first performs every transfer
-  // submitted before.
+  // Terminates the thread and wakes it until it has ended. A resumed thread first performs
+  // every transfer submitted before; one never resumed fails them.
   void Stop();
 
  protected:

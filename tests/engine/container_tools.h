@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -17,7 +18,8 @@
 
 namespace EFS::Testing {
 
-// A zero-filled file of whole blocks, removed with the object.
+// A zero-filled file of whole blocks, written out (not sparse) as the program creates a
+// container, and removed with the object.
 class TTempContainerFile {
  public:
   explicit TTempContainerFile(uint64_t blocks, uint16_t blockSize = 4096, const std::string& folder = "") {
@@ -25,7 +27,13 @@ class TTempContainerFile {
     const std::string base = folder.empty() ? ::testing::TempDir() : folder + "/";
     path_ = base + "kelvane-blocks-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".efs";
     const int handle = ::open(path_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (handle < 0 || ::ftruncate(handle, static_cast<off_t>(blocks * blockSize)) != 0) {
+    const std::vector<uint8_t> zeros(size_t{1} << 20);
+    for (uint64_t left = blocks * blockSize; handle >= 0 && left > 0;) {
+      const ssize_t done = ::write(handle, zeros.data(), std::min<uint64_t>(left, zeros.size()));
+      if (done <= 0) break;
+      left -= static_cast<uint64_t>(done);
+    }
+    if (handle < 0 || ::fsync(handle) != 0) {
       ADD_FAILURE() << "cannot create " << path_ << ": " << Platform::SystemErrorMessage(errno);
     }
     if (handle >= 0) ::close(handle);

@@ -60,6 +60,21 @@ TEST(EFThread, EndsWhenTerminatedAndTellsWhenTheTimeRanOut) {
   EXPECT_EQ(thread.FatalException(), nullptr);
 }
 
+TEST(EFThread, ABodyResumedRunsEvenWhenStoppedBeforeItStarted) {
+  std::atomic<int> passes{0};
+  {
+    TTestThread thread([&passes](TTestThread& self) {
+      do ++passes;
+      while (!self.Terminated());
+    });
+    thread.Resume();
+    thread.Terminate();
+    thread.WaitFor();
+    EXPECT_TRUE(thread.ran) << "a body that finishes its queued work first must get to do so";
+  }
+  EXPECT_GE(passes, 1);
+}
+
 TEST(EFThread, KeepsTheErrorThatEndedItsBody) {
   const struct {
     std::function<void(TTestThread&)> body;
