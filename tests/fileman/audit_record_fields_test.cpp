@@ -5,6 +5,7 @@
 
 #include "fileman/audit_text_fields.h"
 #include "fileman/host_address.h"
+#include "fileman/support/qt_printers.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "fileman/display_text.h"
 #include "fileman/fileman_text.h"
+#include "fileman/support/qt_printers.h"
 
 namespace {
 

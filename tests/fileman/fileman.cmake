@@ -10,3 +10,13 @@ kelvane_add_test(fileman_unit_tests
     ${KELVANE_TEST_DIR}/record_sort_test.cpp
   LIBS kelvane_fileman
   LABELS "fileman;unit")
+
+# The file manager over a real formatted safe: listing, sorting, folders and the audit log file.
+kelvane_add_test(fileman_safe_tests
+  SOURCES
+    ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
+    ${KELVANE_TEST_DIR}/fileman_audit_log_test.cpp
+    ${KELVANE_TEST_DIR}/fileman_frame_test.cpp
+    ${KELVANE_TEST_DIR}/fileman_listing_test.cpp
+  LIBS kelvane_fileman
+  LABELS "fileman;unit")

@@ -8,6 +8,7 @@
 
 #include "engine/efilesystem.h"
 #include "fileman/host_file_mapping.h"
+#include "fileman/support/qt_printers.h"
 
 namespace {
 

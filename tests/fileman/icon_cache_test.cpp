@@ -5,7 +5,8 @@
 
 #include "fileman/icon_cache.h"
 #include "fileman/secure_types.h"
-#include "support/gui_application.h"
+#include "fileman/support/gui_application.h"
+#include "fileman/support/qt_printers.h"
 
 namespace {
 

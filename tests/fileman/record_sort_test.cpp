@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "fileman/record_sort.h"
+#include "fileman/support/qt_printers.h"
 
 namespace {
 

@@ -1,0 +1,8 @@
+# The file operations inside the safe and between two safes, over real containers: the staged
+# replacement of a file, copy, move, delete, backup and restore copies.
+kelvane_add_test(fileman_fileops_tests
+  SOURCES
+    ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
+    ${KELVANE_TEST_DIR}/staged_safe_file_test.cpp
+  LIBS kelvane_fileman
+  LABELS "fileman;unit")
