@@ -20,3 +20,9 @@ kelvane_add_test(fileman_safe_tests
     ${KELVANE_TEST_DIR}/fileman_listing_test.cpp
   LIBS kelvane_fileman
   LABELS "fileman;unit")
+
+# The file manager's texts in the program's catalogues.
+kelvane_add_test(fileman_catalogue_tests
+  SOURCES ${KELVANE_TEST_DIR}/fileman_catalogue_test.cpp
+  LIBS kelvane_fileman kelvane_ui
+  LABELS "fileman;unit")
