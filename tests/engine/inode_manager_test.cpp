@@ -5,26 +5,16 @@
 #include <vector>
 
 #include "engine/efilesystem.h"
-#include "engine/formatted_volume.h"
 #include "engine/inode_format.h"
 #include "engine/inode_manager.h"
+#include "engine/inode_test_support.h"
 #include "engine/little_endian.h"
 
 using namespace EFS;
+using EFS::Testing::FakeExtents;
 using EFS::Testing::TFormattedVolume;
 
 namespace {
-
-// Extents that name blocks nobody uses: enough for records that are written and read, never freed.
-stream_list_t FakeExtents(size_t count, uint8_t flags = 0) {
-  stream_list_t extents(count);
-  for (size_t i = 0; i < count; ++i) {
-    extents[i].FirstBlock = 1'000'000 + i * 11;
-    extents[i].BlockCount = static_cast<uint16_t>(i % 9 + 1);
-    extents[i].Flags = flags;
-  }
-  return extents;
-}
 
 // Real extents, allocated one by one inside the caller's transaction.
 stream_list_t AllocateExtents(TBlockManager& blocks, const std::vector<uint16_t>& lengths) {

@@ -1,6 +1,7 @@
 #pragma once
-// An inode manager over a test volume in a container file on disk: formatted as the file
-// system formats it, and able to unmount and mount again from what the file holds.
+// Tools of the inode tests: an inode manager over a test volume in a container file on disk,
+// formatted as the file system formats it and able to mount again from what the file holds;
+// and extents for records that are written and read but never freed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,17 @@
 #include "test_volume.h"
 
 namespace EFS::Testing {
+
+// Extents that name blocks beyond any test container.
+inline stream_list_t FakeExtents(size_t count, uint8_t flags = 0) {
+  stream_list_t extents(count);
+  for (size_t i = 0; i < count; ++i) {
+    extents[i].FirstBlock = 1'000'000 + i * 11;
+    extents[i].BlockCount = static_cast<uint16_t>(i % 9 + 1);
+    extents[i].Flags = flags;
+  }
+  return extents;
+}
 
 class TFormattedVolume {
  public:
