@@ -17,4 +17,3 @@ struct TFileOperation {
   WideString Destination;
 };
 
-using TFileOperations = std::vector<TFileOperation>;

@@ -10,6 +10,7 @@
 
 #include "fileman/audit_log_codec.h"
 #include "fileman/record_sort.h"
+#include "fileman/search_handle_raii.h"
 #include "fileman/support/safe_fixture.h"
 
 namespace {
@@ -235,6 +236,20 @@ TEST_F(ListingTest, EngineErrorsOfAListingArriveAsFileManErrors) {
     }
   }
   EXPECT_TRUE(records.empty());
+}
+
+TEST_F(ListingTest, SearchGuardClosesTheListingAlsoWhenAnErrorLeaves) {
+  Engine().MakeDir(u"/Docs");
+  EFS::EFS_FIND_DATA entry;
+  uint64_t handle = 0;
+  try {
+    const TEFSSearchHandleRAII search(&Engine(), Engine().FindFirst(u"/Docs", entry));
+    handle = search.Handle();
+    throw TFileMan::Err(u"stop");
+  } catch (const TFileMan::Err&) {
+  }
+  ASSERT_NE(handle, 0u);
+  EXPECT_THROW(Engine().FindNext(handle, entry), EFS::TEFilesystem::InvalidHandleErr);
 }
 
 TEST_F(ListingTest, NothingIsListedWhileNoSafeIsMounted) {
