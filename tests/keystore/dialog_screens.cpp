@@ -1,0 +1,90 @@
+// Shows one account dialog on the screen and saves a screenshot of it, for people to look at:
+//   kelvane_dialog_screens login|wizard-passphrase <picture.png>
+// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved. Fails when
+// the window cannot be shown or grabbed, or when the picture is one flat colour.
+#include <cstdio>
+#include <memory>
+#include <set>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "keystore/ui/action_button.h"
+#include "keystore/ui/confwiz.h"
+#include "keystore/ui/login.h"
+
+namespace {
+
+std::unique_ptr<TGTForm> ShowLogin() {
+  auto dialog = std::make_unique<TfmLogin>();
+  dialog->show();
+  QTest::keyClicks(dialog->edUsername, QStringLiteral("alice"));
+  QTest::keyClicks(dialog->edPassword, QStringLiteral("secret"));
+  return dialog;
+}
+
+// The Admin passphrase page, reached the way a user does on the first run.
+std::unique_ptr<TGTForm> ShowWizardPassphrasePage() {
+  auto wizard = std::make_unique<TfmConfWiz>();
+  wizard->show();
+  wizard->cbAgree->click();
+  wizard->btNext->click();
+  QTest::keyClicks(wizard->edUsername, QStringLiteral("alice"));
+  wizard->btNext->click();
+  QTest::keyClicks(wizard->edAdmin, QStringLiteral("admin phrase"));
+  QTest::keyClicks(wizard->edConfirmAdmin, QStringLiteral("admin phrase"));
+  if (wizard->pcWizard->currentWidget() != wizard->Page3) {
+    return nullptr;
+  }
+  return wizard;
+}
+
+bool IsFlat(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height() && colours.size() < 3; y += 2) {
+    for (int x = 0; x < image.width() && colours.size() < 3; x += 2) {
+      colours.insert(image.pixel(x, y));
+    }
+  }
+  return colours.size() < 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 3) {
+    std::fprintf(stderr, "usage: %s login|wizard-passphrase <picture.png>\n", argv[0]);
+    return 2;
+  }
+  std::unique_ptr<TGTForm> window;
+  if (arguments[1] == QStringLiteral("login")) {
+    window = ShowLogin();
+  } else if (arguments[1] == QStringLiteral("wizard-passphrase")) {
+    window = ShowWizardPassphrasePage();
+  } else {
+    std::fprintf(stderr, "unknown dialog: %s\n", qPrintable(arguments[1]));
+    return 2;
+  }
+  if (!window || !QTest::qWaitForWindowExposed(window.get())) {
+    std::fprintf(stderr, "the window was not shown\n");
+    return 1;
+  }
+  QTest::qWait(300);  // lets the window paint everything it shows
+  const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+  if (picture.isNull() || IsFlat(picture)) {
+    std::fprintf(stderr, "the screenshot is empty\n");
+    return 1;
+  }
+  if (!picture.save(arguments[2], "PNG")) {
+    std::fprintf(stderr, "cannot save %s\n", qPrintable(arguments[2]));
+    return 1;
+  }
+  std::printf("%dx%d\n", window->width(), window->height());
+  return 0;
+}
