@@ -92,6 +92,12 @@ TfmConfWiz::TfmConfWiz(QWidget* owner)
   connect(cbAgree, &QRadioButton::toggled, this, &TfmConfWiz::cbAgreeClick);
   connect(tbSize, &QSlider::valueChanged, this, &TfmConfWiz::tbSizeChange);
   connect(tbSize, &QSlider::rangeChanged, this, &TfmConfWiz::tbSizeChange);
+  connect(tbSize, &QSlider::rangeChanged, this, [this](int minimum, int maximum) {
+    // Ten steps across whatever the drive offers, for the ticks and for Page Up and Page Down.
+    const int step = qMax(1, (maximum - minimum) / 10);
+    tbSize->setTickInterval(step);
+    tbSize->setPageStep(step);
+  });
   tbSizeChange();
   TranslateComponent();
 }

@@ -22,4 +22,5 @@ target_link_libraries(kelvane_dialog_screens PRIVATE kelvane_keystore_ui Qt6::Te
 add_test(NAME keystore_dialog_screens
   COMMAND ${PROJECT_SOURCE_DIR}/tests/ui/smoke_screens.sh $<TARGET_FILE:kelvane_dialog_screens>
           ${CMAKE_BINARY_DIR}/screenshots)
-set_tests_properties(keystore_dialog_screens PROPERTIES LABELS "ui;window;smoke" TIMEOUT 120)
+# Every run under Xvfb takes the same lock, so parallel runs never race for a display number.
+set_tests_properties(keystore_dialog_screens PROPERTIES LABELS "ui;window;smoke" TIMEOUT 120 RESOURCE_LOCK xvfb)
