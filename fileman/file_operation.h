@@ -2,7 +2,6 @@
 // One planned step of a bulk operation. Step lists are read in order: a folder's step always
 // comes before the steps of its contents.
 #include <cstdint>
-#include <vector>
 
 #include "platform/wide_string.h"
 
