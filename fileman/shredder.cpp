@@ -1,0 +1,78 @@
+#include "fileman/shredder.h"
+
+#include <botan/system_rng.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "fileman/fileman_text.h"
+#include "platform/host_file.h"
+#include "platform/raii.h"
+#include "platform/system_error_text.h"
+
+namespace {
+
+struct TFreeAligned {
+  void operator()(void* pages) const { std::free(pages); }
+};
+
+TShredder::Err OverwriteFailure(int error) {
+  return TShredder::Err(FillPlaceholders(TranslateFileManText("Unable to overwrite the File!\n%s"),
+                                         {QString::fromStdString(Platform::SystemErrorMessage(error))})
+                            .toStdU16String());
+}
+
+// Opens a regular file that nobody else holds locked, for unbuffered writing; -1 otherwise.
+int OpenForShredding(const QString& path) {
+  // A link is refused rather than followed: the caller deletes the name it gave, so shredding a
+  // link's target would destroy a file nobody asked for. O_NONBLOCK keeps a FIFO from blocking.
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  TSysHandleRAII handle(Platform::OpenUnbuffered(path.toStdString(), flags).handle);
+  if (handle.Handle() < 0) return -1;
+  struct stat status {};
+  if (::fstat(handle.Handle(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  if (::flock(handle.Handle(), LOCK_EX | LOCK_NB) != 0) return -1;
+  return handle.Release();
+}
+
+}  // namespace
+
+void TShredder::Overwrite(int handle, int passes) {
+  // O_DIRECT wants the buffer aligned to the sector size; a page is aligned to every one.
+  std::unique_ptr<uint8_t, TFreeAligned> block(static_cast<uint8_t*>(std::aligned_alloc(kBlockSize, kBlockSize)));
+  if (!block) throw std::bad_alloc();
+  for (int pass = 0; pass < passes; ++pass) {
+    Botan::system_rng().randomize(block.get(), kBlockSize);
+    for (int64_t i = 0; i < BlockCount; ++i) {
+      if (const int error = Platform::WriteFully(handle, block.get(), kBlockSize, i * kBlockSize)) {
+        throw OverwriteFailure(error);
+      }
+      if (OnProgress) OnProgress(this, QString(), i, BlockCount);
+    }
+    if (::fsync(handle) != 0) throw OverwriteFailure(errno);
+  }
+}
+
+void TShredder::Shred(const QString& path) {
+  TShredProgressRAII progress(this, TranslateFileManText("Shredding File"));
+  TSysHandleRAII handle(OpenForShredding(path));
+  if (handle.Handle() < 0) throw Err(TranslateFileManText("Unable to open the File!").toStdU16String());
+  struct stat status {};
+  if (::fstat(handle.Handle(), &status) != 0) throw OverwriteFailure(errno);
+  BlockCount = (static_cast<int64_t>(status.st_size) + kBlockSize - 1) / kBlockSize;
+  Overwrite(handle.Handle(), 1);
+}
+
+TShredProgressRAII::TShredProgressRAII(TShredder* shredder, const QString& caption)
+    : shredder_(shredder), caption_(caption), onBegin_(shredder->OnBegin), onEnd_(shredder->OnEnd) {
+  if (onBegin_) onBegin_(shredder_, caption_);
+}
+
+TShredProgressRAII::~TShredProgressRAII() {
+  if (onEnd_) onEnd_(shredder_);
+}

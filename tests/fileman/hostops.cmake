@@ -1,0 +1,14 @@
+# Moving files across the border of the safe: upload, extract, extract for open, write-back and
+# the shredder, over a real container and real files in a temporary host folder.
+kelvane_add_test(fileman_hostops_tests
+  SOURCES
+    ${KELVANE_TEST_DIR}/support/host_folder.cpp
+    ${KELVANE_TEST_DIR}/shredder_test.cpp
+  LIBS kelvane_fileman
+  LABELS "fileman;unit")
+
+# Their texts in the program's catalogues.
+kelvane_add_test(fileman_hostops_catalogue_tests
+  SOURCES ${KELVANE_TEST_DIR}/hostops_catalogue_test.cpp
+  LIBS kelvane_fileman kelvane_ui
+  LABELS "fileman;unit")

@@ -1,0 +1,43 @@
+#pragma once
+// A private temporary folder on the host for one test, removed with everything in it when the
+// test ends, and small helpers to put files there and read them back.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace FileManTesting {
+
+class THostFolder {
+ public:
+  // Below the given folder, or below the test's temporary folder.
+  explicit THostFolder(const std::string& parent = "");
+  ~THostFolder();
+  THostFolder(const THostFolder&) = delete;
+  THostFolder& operator=(const THostFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // The path of a name below the folder.
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  QString Q(const std::string& name = "") const { return QString::fromStdString(name.empty() ? path_ : *this / name); }
+
+ private:
+  std::string path_;
+};
+
+// Bytes that differ from block to block and file to file, so a misplaced chunk shows.
+std::vector<uint8_t> Pattern(uint64_t size, uint32_t seed = 1);
+void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> ReadHostFile(const std::string& path);
+// Access and modification time, in seconds since 1970.
+void SetHostTimes(const std::string& path, int64_t access, int64_t modification);
+struct THostTimes {
+  int64_t access = 0;
+  int64_t modification = 0;
+};
+THostTimes HostTimes(const std::string& path);
+
+}  // namespace FileManTesting
