@@ -146,8 +146,9 @@ void TBlockManager::ReleaseBlock(TBlock* block) {
       throw;
     }
   }
+  // Moved while still pinned: once unpinned, an eviction sweep may destroy it at any time.
+  MoveToMostRecent(block);
   block->Unpin();
-  if (block->Pins() == 0) MoveToMostRecent(block);
 }
 
 void TBlockManager::MarkBlockUsed(uint64_t number) {
@@ -197,7 +198,9 @@ void TBlockManager::EvictBlocks() {
   uint32_t evicted = 0;
   for (auto position = lru_.begin(); position != lru_.end() && evicted < target;) {
     TBlock* block = *position;
-    if (block->Pins() > 0 || block->HasFlag(bfBusy) || block->HasFlag(bfKeep)) {
+    // Idle, not merely no longer busy: the scheduler still signals the block's event after it
+    // cleared the flag.
+    if (block->Pins() > 0 || !block->IsIdle() || block->HasFlag(bfKeep)) {
       ++position;
       continue;
     }

@@ -111,8 +111,8 @@ void TBlockManager::WriteThrough(const std::vector<TBlock*>& blocks) {
   uint32_t failure = beNone;
   for (TBlock* block : blocks) {
     if (failure == beNone) failure = block->Error();
-    block->Unpin();
     MoveToMostRecent(block);
+    block->Unpin();
   }
   RaiseTransferError(failure);
 }

@@ -156,11 +156,11 @@ TEST_F(BlockManagerStreamsTest, WriteThroughReachesTheContainerAtOnceOtherWrites
   Manager().WriteStream(through.get(), data.data(), kBlockSize, 2);
   EXPECT_EQ(container_.RawBlock(lazy->FirstBlock), before);
   for (uint64_t block : {through->FirstBlock, through->FirstBlock + 1}) {
-    EXPECT_EQ(Testing::DecryptedBlock(container_, volume_.Crypto(), block),
+    EXPECT_EQ(Testing::DecryptedBlock(container_, block),
               std::vector<uint8_t>(data.begin(), data.begin() + kBlockSize));
   }
   Manager().FlushAll();
-  EXPECT_EQ(Testing::DecryptedBlock(container_, volume_.Crypto(), lazy->FirstBlock + 1),
+  EXPECT_EQ(Testing::DecryptedBlock(container_, lazy->FirstBlock + 1),
             std::vector<uint8_t>(data.begin(), data.begin() + kBlockSize));
 }
 
@@ -211,7 +211,7 @@ TEST_F(DirtyBudgetTest, WritersWaitForTheSchedulerInsteadOfGrowingTheCacheWithDi
   }
   EXPECT_LE(largest, 65u);
   Manager().FlushAll();
-  EXPECT_EQ(Testing::DecryptedBlock(container_, volume_.Crypto(), stream->FirstBlock + 1499), block);
+  EXPECT_EQ(Testing::DecryptedBlock(container_, stream->FirstBlock + 1499), block);
 }
 
 TEST_F(BlockManagerStreamsTest, FreeingIsRefusedOutsideATransactionOrPastTheBitmap) {

@@ -208,20 +208,17 @@ class JournalFailureTest : public JournalTest {
       return offset >= 2 * kBlockSize && (offset < journalStart || offset >= journalEnd);
     };
     manager.BeginTransaction();
-    allocated_ = manager.AllocStream(3, 0);
+    allocated_ = Hold(manager, manager.AllocStream(3, 0))->FirstBlock;
     WriteVersion(manager, metadata_, 'b', 0, kMetadataBlocks);
     manager.Commit();
     manager.Journal().WaitUntilWritten();
     freeAfter_ = manager.Superblock().FreeBlocks();
   }
-  void TearDown() override {
-    if (allocated_) failing_->Manager().CloseStream(allocated_);
-  }
 
   uint64_t metadata_ = 0;
   std::unique_ptr<TMemoryContainer> container_;
   std::unique_ptr<TTestVolume> failing_;
-  TDataStream* allocated_ = nullptr;
+  uint64_t allocated_ = 0;  // the first of three blocks the failed group allocates
   uint64_t freeAfter_ = 0;
 };
 
@@ -230,7 +227,7 @@ TEST_F(JournalFailureTest, AWriterFailureReachesTheNextCallerAndUnmountLeavesThe
   EXPECT_THROW(manager.BeginTransaction(), TBlock::WriteErr);
   EXPECT_THROW(manager.Unmount(), TBlock::WriteErr);
   EXPECT_EQ(container_->RawBlock(0)[SuperblockFormat::kMountedOffset], 1);
-  EXPECT_EQ(Testing::DecryptedBlock(*container_, failing_->Crypto(), metadata_)[0], 'a')
+  EXPECT_EQ(Testing::DecryptedBlock(*container_, metadata_)[0], 'a')
       << "the home block never got the new version";
 
   container_->FailWrite = nullptr;
@@ -247,12 +244,12 @@ TEST_F(JournalFailureTest, AfterAReplayTheBitmapsAndFreeCountsShowTheReplayedSta
   ASSERT_TRUE(volume.Mount().Replayed);
   TBlockManager& manager = volume.Manager();
   EXPECT_EQ(manager.Superblock().FreeBlocks(), freeAfter_);
-  for (uint64_t block = allocated_->FirstBlock; block < allocated_->FirstBlock + 3; ++block) {
+  for (uint64_t block = allocated_; block < allocated_ + 3; ++block) {
     EXPECT_TRUE(manager.GetBlockBitmap()->TestBit(block)) << block;
   }
   manager.BeginTransaction();
   TStream next = Hold(manager, manager.AllocStream(1, 0));
-  EXPECT_GE(next->FirstBlock, allocated_->FirstBlock + 3) << "the replayed allocation is not handed out again";
+  EXPECT_GE(next->FirstBlock, allocated_ + 3) << "the replayed allocation is not handed out again";
   manager.Commit();
   volume.Unmount();
 }
@@ -278,11 +275,11 @@ TEST_F(JournalFailureTest, GroupIdsGoOnFromTheHighestIdTheReplayFound) {
   // The crashed session ran on a machine whose clock was far ahead of this one's.
   constexpr uint64_t kFutureId = uint64_t{1} << 62;
   const uint64_t recordBlock = failing_->Manager().Superblock().JournalStart() + 4096 / kBlockSize;
-  std::vector<uint8_t> record = Testing::DecryptedBlock(*container_, failing_->Crypto(), recordBlock);
+  std::vector<uint8_t> record = Testing::DecryptedBlock(*container_, recordBlock);
   ASSERT_EQ(DecodeRecord(std::span<const uint8_t, kRecordSize>(record.data(), kRecordSize)).State,
             static_cast<uint32_t>(rsJournaled));
   StoreLittleEndian<uint64_t>(record.data() + kRecordIdOffset, kFutureId);
-  Testing::StoreEncrypted(*container_, failing_->Crypto(), recordBlock, record);
+  Testing::StoreEncrypted(*container_, recordBlock, record);
   failing_->Abandon();
   container_->FailWrite = nullptr;
 

@@ -3,9 +3,10 @@ add_library(kelvane_engine_testing STATIC
   ${KELVANE_TEST_DIR}/support/memory_container.cpp
   ${KELVANE_TEST_DIR}/support/recording_container.cpp
   ${KELVANE_TEST_DIR}/support/crash_cuts.cpp
+  ${KELVANE_TEST_DIR}/support/metadata_workload.cpp
   ${KELVANE_TEST_DIR}/support/test_volume.cpp)
 target_include_directories(kelvane_engine_testing PUBLIC ${KELVANE_TEST_DIR}/support)
-target_link_libraries(kelvane_engine_testing PUBLIC kelvane_engine)
+target_link_libraries(kelvane_engine_testing PUBLIC kelvane_engine GTest::gtest)
 
 kelvane_add_test(engine_metadata_format_tests
   SOURCES ${KELVANE_TEST_DIR}/superblock_test.cpp ${KELVANE_TEST_DIR}/journal_format_test.cpp
@@ -25,3 +26,8 @@ kelvane_add_test(engine_metadata_crash_tests
   SOURCES ${KELVANE_TEST_DIR}/metadata_crash_test.cpp
   LIBS kelvane_engine_testing
   LABELS "engine;crash")
+
+kelvane_add_test(engine_journal_concurrency_tests
+  SOURCES ${KELVANE_TEST_DIR}/journal_concurrency_test.cpp
+  LIBS kelvane_engine_testing
+  LABELS "engine;concurrency")

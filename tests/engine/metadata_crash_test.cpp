@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "engine/journal_format.h"
 #include "engine/little_endian.h"
 #include "memory_container.h"
+#include "metadata_workload.h"
 #include "recording_container.h"
 #include "test_volume.h"
 
@@ -23,12 +23,13 @@ namespace EFS {
 namespace {
 
 using Testing::TCut;
+using Testing::TMetadataWorkload;
 using Testing::TMemoryContainer;
 using Testing::TRecordingContainer;
 using Testing::TTestVolume;
 
 constexpr uint32_t kBlockSize = 4096;
-constexpr uint64_t kBlocks = 2048;
+constexpr uint64_t kBlocks = 1200;  // the layout takes 1028
 
 using TStream = std::unique_ptr<TDataStream, std::function<void(TDataStream*)>>;
 
@@ -36,141 +37,24 @@ TStream Hold(TBlockManager& manager, TDataStream* stream) {
   return TStream(stream, [&manager](TDataStream* held) { manager.CloseStream(held); });
 }
 
-// A file's data as written by version v: each byte tells the version and its place.
-std::vector<uint8_t> DataOf(uint32_t version, uint16_t blocks) {
-  std::vector<uint8_t> data(size_t{blocks} * kBlockSize);
-  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(version * 31 + i / 7);
-  return data;
-}
-
-// The metadata of the workload, kept in a journaled stream of kStateBlocks blocks: every block
-// starts with the version of the transaction that wrote it; block 0 also lists the files (data
-// streams) that version holds.
-struct TState {
-  struct TFile {
-    uint64_t First;
-    uint16_t Blocks;
-    uint32_t Version;
-  };
-  static constexpr uint16_t kStateBlocks = 4;
-
-  uint32_t Version = 0;
-  std::vector<TFile> Files;
-
-  void Write(TBlockManager& manager, uint64_t stateBlock) const {
-    std::vector<uint8_t> bytes(kStateBlocks * kBlockSize);
-    for (uint16_t block = 0; block < kStateBlocks; ++block) {
-      StoreLittleEndian<uint32_t>(bytes.data() + block * kBlockSize, Version);
-    }
-    StoreLittleEndian<uint32_t>(bytes.data() + 4, static_cast<uint32_t>(Files.size()));
-    uint8_t* entry = bytes.data() + 8;
-    for (const TFile& file : Files) {
-      StoreLittleEndian<uint64_t>(entry, file.First);
-      StoreLittleEndian<uint16_t>(entry + 8, file.Blocks);
-      StoreLittleEndian<uint32_t>(entry + 10, file.Version);
-      entry += 14;
-    }
-    TStream stream = Hold(manager, manager.OpenStream(kStateBlocks, sfJournaled, stateBlock));
-    manager.WriteStream(stream.get(), bytes.data(), static_cast<uint32_t>(bytes.size()), 1);
-  }
-
-  // Reads the state back; false when its blocks carry different versions.
-  bool Read(TBlockManager& manager, uint64_t stateBlock) {
-    std::vector<uint8_t> bytes(kStateBlocks * kBlockSize);
-    TStream stream = Hold(manager, manager.OpenStream(kStateBlocks, sfJournaled, stateBlock));
-    manager.ReadStream(stream.get(), bytes.data(), static_cast<uint32_t>(bytes.size()), 1);
-    Version = LoadLittleEndian<uint32_t>(bytes.data());
-    for (uint16_t block = 1; block < kStateBlocks; ++block) {
-      if (LoadLittleEndian<uint32_t>(bytes.data() + block * kBlockSize) != Version) return false;
-    }
-    Files.resize(LoadLittleEndian<uint32_t>(bytes.data() + 4));
-    const uint8_t* entry = bytes.data() + 8;
-    for (TFile& file : Files) {
-      file = {LoadLittleEndian<uint64_t>(entry), LoadLittleEndian<uint16_t>(entry + 8),
-              LoadLittleEndian<uint32_t>(entry + 10)};
-      entry += 14;
-    }
-    return true;
-  }
-};
-
-// Formats a container and gives it its metadata stream, version 0 with no files.
-std::vector<uint8_t> PreparedImage(uint64_t& stateBlock) {
-  TMemoryContainer container(kBlocks * kBlockSize);
-  TTestVolume volume(container);
-  volume.Format();
-  TBlockManager& manager = volume.Manager();
-  manager.BeginTransaction();
-  TStream state = Hold(manager, manager.AllocStream(TState::kStateBlocks, sfJournaled));
-  TState{}.Write(manager, state->FirstBlock);
-  manager.Commit();
-  stateBlock = state->FirstBlock;
+// Runs the workload over the recording container and unmounts cleanly.
+void RunWorkload(TRecordingContainer& container, uint64_t stateBlock, const TBlockManagerSettings& settings,
+                 uint32_t steps) {
+  TTestVolume volume(container, settings);
+  volume.Mount();
+  container.StartRecording();
+  TMetadataWorkload workload(stateBlock);
+  for (uint32_t step = 0; step < steps; ++step) workload.Step(volume.Manager());
   volume.Unmount();
-  return container.Image();
 }
 
-// Mounts the image a cut left and checks it through and through; returns the version found.
 uint32_t CheckCut(const std::vector<uint8_t>& image, uint64_t stateBlock, const std::string& where) {
   TMemoryContainer container(image);
   TTestVolume volume(container);
   volume.Mount();
-  TBlockManager& manager = volume.Manager();
-  TState state;
-  EXPECT_TRUE(state.Read(manager, stateBlock)) << where << ": the metadata mixes two versions";
-
-  // Exactly the blocks of the layout, the metadata and the listed files are in use.
-  std::vector<bool> used(kBlocks, false);
-  const uint64_t layout = manager.Superblock().JournalStart() + manager.Superblock().JournalBlocks();
-  std::fill(used.begin(), used.begin() + static_cast<std::ptrdiff_t>(layout), true);
-  for (uint16_t i = 0; i < TState::kStateBlocks; ++i) used[stateBlock + i] = true;
-  for (const TState::TFile& file : state.Files) {
-    for (uint16_t i = 0; i < file.Blocks; ++i) {
-      EXPECT_FALSE(used[file.First + i]) << where << ": block " << file.First + i << " is used twice";
-      used[file.First + i] = true;
-    }
-    TStream stream = Hold(manager, manager.OpenStream(file.Blocks, 0, file.First));
-    std::vector<uint8_t> data(size_t{file.Blocks} * kBlockSize);
-    manager.ReadStream(stream.get(), data.data(), static_cast<uint32_t>(data.size()), 1);
-    EXPECT_TRUE(data == DataOf(file.Version, file.Blocks))
-        << where << ": the file of version " << file.Version << " does not hold its data";
-  }
-  TBlockBitmap& bitmap = *manager.GetBlockBitmap();
-  uint64_t inUse = 0;
-  for (uint64_t block = 0; block < kBlocks; ++block) {
-    EXPECT_EQ(bitmap.TestBit(block), used[block]) << where << ": bit of block " << block;
-    inUse += used[block];
-  }
-  EXPECT_EQ(manager.Superblock().FreeBlocks(), kBlocks - inUse) << where;
+  const uint32_t version = TMetadataWorkload::Check(volume.Manager(), stateBlock, where);
   volume.Unmount();
-  return state.Version;
-}
-
-// Runs the workload over the recording container: each transaction v writes a new file of
-// version v, frees the file of version v - 2 and records both in the metadata.
-void RunWorkload(TRecordingContainer& container, uint64_t stateBlock, const TBlockManagerSettings& settings,
-                 uint32_t transactions) {
-  TTestVolume volume(container, settings);
-  volume.Mount();
-  TBlockManager& manager = volume.Manager();
-  container.StartRecording();
-  TState state;
-  for (uint32_t version = 1; version <= transactions; ++version) {
-    manager.BeginTransaction();
-    const uint16_t blocks = static_cast<uint16_t>(version % 4 + 1);
-    TStream file = Hold(manager, manager.AllocStream(blocks, 0));
-    const std::vector<uint8_t> data = DataOf(version, file->BlockCount);
-    manager.WriteStream(file.get(), data.data(), static_cast<uint32_t>(data.size()), 1);
-    state.Files.push_back({file->FirstBlock, file->BlockCount, version});
-    if (state.Files.size() > 2) {
-      TStream old = Hold(manager, manager.OpenStream(state.Files.front().Blocks, 0, state.Files.front().First));
-      manager.FreeStream(old.get());
-      state.Files.erase(state.Files.begin());
-    }
-    state.Version = version;
-    state.Write(manager, stateBlock);
-    manager.Commit();
-  }
-  volume.Unmount();
+  return version;
 }
 
 void CheckEveryCut(const TRecordingContainer& container, uint64_t stateBlock, uint32_t finalVersion) {
@@ -188,7 +72,7 @@ void CheckEveryCut(const TRecordingContainer& container, uint64_t stateBlock, ui
 
 TEST(MetadataCrashTest, EveryCutLeavesACommittedStateWhenEachCommitHasItsOwnGroup) {
   uint64_t stateBlock = 0;
-  TRecordingContainer container(PreparedImage(stateBlock));
+  TRecordingContainer container(TMetadataWorkload::PreparedImage(kBlocks, stateBlock));
   RunWorkload(container, stateBlock, Testing::FastSettings(), 12);
   CheckEveryCut(container, stateBlock, 12);
 }
@@ -198,7 +82,7 @@ TEST(MetadataCrashTest, EveryCutLeavesACommittedStateWhenGroupsHoldSeveralCommit
   settings.Journal.HandOverInterval = std::chrono::hours(1);
   settings.Journal.GroupBlockLimit = 12;
   uint64_t stateBlock = 0;
-  TRecordingContainer container(PreparedImage(stateBlock));
+  TRecordingContainer container(TMetadataWorkload::PreparedImage(kBlocks, stateBlock));
   RunWorkload(container, stateBlock, settings, 12);
   CheckEveryCut(container, stateBlock, 12);
 }

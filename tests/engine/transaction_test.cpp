@@ -131,7 +131,7 @@ TEST_F(TransactionTest, RollbackOfAFreeKeepsTheBlocksAndTheirUnwrittenData) {
   EXPECT_TRUE(Manager().GetBlockBitmap()->TestBit(data->FirstBlock));
   EXPECT_TRUE(Manager().GetBlockBitmap()->TestBit(data->FirstBlock + 1));
   Manager().FlushAll();
-  const std::vector<uint8_t> stored = Testing::DecryptedBlock(container_, volume_.Crypto(), data->FirstBlock + 1);
+  const std::vector<uint8_t> stored = Testing::DecryptedBlock(container_, data->FirstBlock + 1);
   EXPECT_EQ(std::string(stored.begin(), stored.end()), text.substr(kBlockSize));
 }
 
@@ -264,7 +264,7 @@ TEST_F(LongGroupTransactionTest, AFreedBlockIsReusedOnlyAfterTheGroupThatFreesIt
   Manager().Commit();
   volume_.Unmount();
 
-  const std::vector<uint8_t> stored = Testing::DecryptedBlock(container_, volume_.Crypto(), data->FirstBlock);
+  const std::vector<uint8_t> stored = Testing::DecryptedBlock(container_, data->FirstBlock);
   EXPECT_EQ(std::string(stored.begin(), stored.end()), std::string(kBlockSize, 'd'));
 }
 

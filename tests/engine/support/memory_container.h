@@ -20,10 +20,32 @@ class TMemoryContainer : public IContainer {
   TMemoryContainer(const TMemoryContainer&) = delete;
   TMemoryContainer& operator=(const TMemoryContainer&) = delete;
 
-  // Consulted before every write with its byte offset and length: true fails the write the
-  // way the host fails one (IContainer::WriteErr), leaving the image untouched. It may also
-  // hold the writing thread for as long as a test needs.
-  std::function<bool(uint64_t offset, uint32_t bytes)> FailWrite;
+  // Consulted before every write with its byte offset and length: true fails the write the way
+  // the host fails one (IContainer::WriteErr), leaving the image untouched. It may also hold the
+  // writing thread for as long as a test needs. A test may set or clear it (= nullptr) while
+  // the scheduler writes.
+  class TWriteFault {
+   public:
+    using TFunction = std::function<bool(uint64_t offset, uint32_t bytes)>;
+    TWriteFault& operator=(TFunction fault) {
+      std::lock_guard<std::mutex> guard(mutex_);
+      fault_ = std::move(fault);
+      return *this;
+    }
+    bool Fails(uint64_t offset, uint32_t bytes) {
+      TFunction fault;
+      {
+        std::lock_guard<std::mutex> guard(mutex_);
+        fault = fault_;
+      }
+      return fault && fault(offset, bytes);
+    }
+
+   private:
+    std::mutex mutex_;
+    TFunction fault_;
+  };
+  TWriteFault FailWrite;
 
   // The whole image; use it for small containers.
   std::vector<uint8_t> Image() const;

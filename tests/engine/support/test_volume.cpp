@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/block.h"
+#include "engine/superblock.h"
 #include "engine/superblock_format.h"
 
 namespace EFS::Testing {
@@ -84,20 +85,34 @@ std::vector<uint8_t> FormattedImage(uint64_t blocks, const TBlockManagerSettings
   return container.Image();
 }
 
-std::vector<uint8_t> DecryptedBlock(const TMemoryContainer& container, ICryptoModule& crypto, uint64_t number) {
+namespace {
+
+std::unique_ptr<TBCryptoModule> CryptoOf(const TMemoryContainer& container, std::string_view passphrase) {
+  auto crypto = std::make_unique<TBCryptoModule>();
+  crypto->SetPassphrase(reinterpret_cast<const uint8_t*>(passphrase.data()), static_cast<uint16_t>(passphrase.size()));
+  TSuperblock superblock;
+  TWrappedKey key{};
+  superblock.Load(container.RawBlock(SuperblockFormat::kSuperblockBlock), key);
+  crypto->SetWrappedKey(key.data(), static_cast<uint16_t>(key.size()));
+  return crypto;
+}
+
+}  // namespace
+
+std::vector<uint8_t> DecryptedBlock(const TMemoryContainer& container, uint64_t number, std::string_view passphrase) {
   const std::vector<uint8_t> raw = container.RawBlock(number);
   TBlock block(static_cast<uint16_t>(raw.size()), number);
   std::memcpy(block.Buffer(), raw.data(), raw.size());
   block.SetFlags(bfEncrypted);
-  crypto.DecryptBlock(block);
+  CryptoOf(container, passphrase)->DecryptBlock(block);
   return std::vector<uint8_t>(block.Buffer(), block.Buffer() + block.Size());
 }
 
-void StoreEncrypted(TMemoryContainer& container, ICryptoModule& crypto, uint64_t number,
-                    const std::vector<uint8_t>& plain) {
+void StoreEncrypted(TMemoryContainer& container, uint64_t number, const std::vector<uint8_t>& plain,
+                    std::string_view passphrase) {
   TBlock block(static_cast<uint16_t>(plain.size()), number);
   std::memcpy(block.Buffer(), plain.data(), plain.size());
-  crypto.EncryptBlock(block);
+  CryptoOf(container, passphrase)->EncryptBlock(block);
   container.OverwriteRaw(number * plain.size(), std::vector<uint8_t>(block.Buffer(), block.Buffer() + block.Size()));
 }
 

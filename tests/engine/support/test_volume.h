@@ -59,9 +59,11 @@ class TTestVolume {
 std::vector<uint8_t> FormattedImage(uint64_t blocks, const TBlockManagerSettings& settings = FastSettings());
 
 // A block of the container as plain data, and a plain block stored encrypted, under the master
-// key the crypto module holds.
-std::vector<uint8_t> DecryptedBlock(const TMemoryContainer& container, ICryptoModule& crypto, uint64_t number);
-void StoreEncrypted(TMemoryContainer& container, ICryptoModule& crypto, uint64_t number,
-                    const std::vector<uint8_t>& plain);
+// key that block 0 holds wrapped under the passphrase. Each call has its own crypto module, so
+// it may run beside a mounted block manager.
+std::vector<uint8_t> DecryptedBlock(const TMemoryContainer& container, uint64_t number,
+                                    std::string_view passphrase = TTestVolume::kPassphrase);
+void StoreEncrypted(TMemoryContainer& container, uint64_t number, const std::vector<uint8_t>& plain,
+                    std::string_view passphrase = TTestVolume::kPassphrase);
 
 }  // namespace EFS::Testing
