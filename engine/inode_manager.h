@@ -5,7 +5,9 @@
 // the file system's lock only; the cache has no lock of its own.
 //
 // When a transaction is rolled back, every cached inode changed since the last rollback returns
-// to its committed record, and an inode created by the rolled-back transaction leaves the cache.
+// to its committed record, and an inode created by the rolled-back transaction leaves the cache
+// (its object lives on until DropAll, but can no longer be written). An inode deleted by the
+// rolled-back transaction exists again: GetInode reads it afresh.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
