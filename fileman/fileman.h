@@ -5,6 +5,7 @@
 // nothing itself: it reports through eight callbacks and asks through its prompt. Everything
 // here runs on the user-interface thread.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/efilesystem.h"
 #include "engine/efstream.h"
 #include "fileman/audit_log_format.h"
+#include "fileman/file_operation.h"
 #include "fileman/fileman_callbacks.h"
 #include "fileman/fileman_errors.h"
 #include "fileman/fileman_prompt.h"
@@ -87,6 +89,34 @@ class TFileMan {
   void ClearLog();
   // Drops the record at offset and every one behind it from the open log.
   void ResetLog(uint64_t offset);
+
+  // Copy, move and delete inside the safe, backup and restore copies (fileman_copy*.cpp,
+  // fileman_move.cpp, fileman_delete.cpp, fileman_backup.cpp). The drivers show every failure
+  // in a box and end the run; only an engine error while a step list is built reaches the
+  // caller. An existing target is replaced only once its new version is complete.
+  // Appends a step per listed item and per item below a listed folder, the audit log left
+  // out. With keepPaths each item keeps its whole path below destinationRoot; without it, it
+  // lands in destinationRoot under its own name.
+  void BuildCopyList(const QStringList& paths, std::vector<TFileOperation>& steps, const QString& destinationRoot,
+                     bool keepPaths);
+  void CollectFolder(const WideString& folder, std::vector<TFileOperation>& steps,
+                     const WideString& destinationFolder);
+  void CopyItems(const QStringList& paths, const QString& destinationFolder);
+  // Raises Err, EFileExistsErr or ENoSpaceErr; engine errors arrive as Err with their message.
+  void CopyFileInSafe(const WideString& source, const WideString& destination, bool overwrite);
+  void MoveItems(const QStringList& paths, const QString& destinationFolder);
+  void MoveItem(const WideString& path, const WideString& destinationFolder, bool overwrite);
+  // Asks once, then deletes item after item.
+  void DeleteSelected(const QStringList& paths);
+  // A folder's contents go first when recursive; without it a folder with contents raises
+  // TEFilesystem::DirNotEmptyErr. Engine errors pass unchanged.
+  void DeleteItem(const WideString& path, bool recursive);
+  // Steps from the safe into the backup's file system, or from it into the safe. Below the
+  // Admin level Secured files are left out.
+  void BackupItems(const std::vector<TFileOperation>& steps, EFS::TEFilesystem& backup);
+  void BackupFile(const WideString& source, const WideString& destination, bool overwrite, EFS::TEFilesystem& backup);
+  void RestoreItems(const std::vector<TFileOperation>& steps, EFS::TEFilesystem& backup);
+  void RestoreFile(const WideString& source, const WideString& destination, bool overwrite, EFS::TEFilesystem& backup);
 
   std::unique_ptr<EFS::TEFilesystem> Filesystem;
   // Set by the owner while a safe is mounted.
