@@ -79,8 +79,8 @@ void TJournal::WriteGroup(TTransaction& group) {
   OpenStream();
   const std::vector<TBlock*> blocks = group.Blocks.Blocks();
   const uint64_t blockSize = manager_.Superblock().BlockSize();
+  // Commit let no group grow beyond what fits the journal after a wrap.
   const uint64_t pages = PagesFor(blocks.size(), blockSize);
-  if (pages >= manager_.Superblock().JournalBlocks()) throw Err(u"Transaction does not fit into the journal!");
   if (Align(stream_->Position) + pages * kAlignment > JournalBytes()) {
     // Wrap: the header keeps the end of the old data while the group is written at the start.
     WriteHeader(stream_->Position);

@@ -214,6 +214,21 @@ TEST_F(DirtyBudgetTest, WritersWaitForTheSchedulerInsteadOfGrowingTheCacheWithDi
   EXPECT_EQ(Testing::DecryptedBlock(container_, stream->FirstBlock + 1499), block);
 }
 
+TEST_F(BlockManagerStreamsTest, AJournaledWriteOfABlockTheCacheHoldsIsABlockCollision) {
+  TStream data = Allocate(1);
+  std::vector<uint8_t> block(kBlockSize);
+  Manager().ReadStream(data.get(), block.data(), kBlockSize, 1);
+  TStream metadata = Hold(Manager().OpenStream(1, sfJournaled, data->FirstBlock));
+  Manager().BeginTransaction();
+  try {
+    Manager().WriteStream(metadata.get(), block.data(), kBlockSize, 1);
+    ADD_FAILURE() << "the block is in the block cache";
+  } catch (const TBlockManager::Err& error) {
+    EXPECT_EQ(error.Message, u"Block collision!");
+  }
+  Manager().Rollback();
+}
+
 TEST_F(BlockManagerStreamsTest, FreeingIsRefusedOutsideATransactionOrPastTheBitmap) {
   TStream stream = Allocate(2);
   EXPECT_THROW(Manager().FreeStream(stream.get()), TJournal::Err);

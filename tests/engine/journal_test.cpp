@@ -292,5 +292,27 @@ TEST_F(JournalFailureTest, GroupIdsGoOnFromTheHighestIdTheReplayFound) {
   volume.Unmount();
 }
 
+TEST_F(JournalFailureTest, AJournalWithoutAValidHeaderEndsRecoveryButNotTheMount) {
+  const uint64_t journal = failing_->Manager().Superblock().JournalStart();
+  failing_->Abandon();
+  container_->FailWrite = nullptr;
+  container_->OverwriteRaw(journal * kBlockSize, std::vector<uint8_t>(kBlockSize, 0));
+
+  TTestVolume volume(*container_);
+  const Testing::TMountResult mounted = volume.Mount();
+  EXPECT_TRUE(mounted.RecoverFailed);
+  EXPECT_FALSE(mounted.Replayed);
+  EXPECT_EQ(Versions(volume.Manager(), metadata_), "aaaa") << "the journal's group was not replayed";
+  volume.Manager().BeginTransaction();
+  WriteVersion(volume.Manager(), metadata_, 'c', 0, kMetadataBlocks);
+  volume.Manager().Commit();
+  volume.Unmount();
+
+  TTestVolume again(*container_);
+  EXPECT_FALSE(again.Mount().RecoverFailed) << "the journal was laid down afresh";
+  EXPECT_EQ(Versions(again.Manager(), metadata_), "cccc");
+  again.Unmount();
+}
+
 }  // namespace
 }  // namespace EFS
