@@ -60,7 +60,7 @@ class TBlockManager {
 
   // The scheduler and the journal writer are created suspended; StartThreads runs them.
   explicit TBlockManager(IContainer* container = nullptr, const TBlockManagerSettings& settings = {});
-  // Stops threads an unmount did not stop, writing nothing more to the container.
+  // Stops threads an unmount did not stop; groups still queued for the journal are dropped.
   ~TBlockManager();
   TBlockManager(const TBlockManager&) = delete;
   TBlockManager& operator=(const TBlockManager&) = delete;
@@ -111,8 +111,9 @@ class TBlockManager {
   // is taken into use (its bit set) and comes zeroed, without a read. Raises Err for a
   // detached fetch of a cached block; null when the number lies beyond the bitmap.
   TBlock* GetBlockForWrite(bool detached, uint64_t number);
-  // The block with its data: pinned unless detached. A detached fetch of a cached block gets a
-  // copy, so that the cache's block never has two owners.
+  // The block with its data: pinned unless detached. A block allocated and not yet written
+  // reads as zeros. A detached fetch of a cached block gets a copy, so that the cache's block
+  // never has two owners.
   TBlock* GetBlockForRead(bool detached, uint64_t number);
   // Takes one pin off; the last user's release of a dirty write-through block writes it and
   // waits until it is on the container.
@@ -149,8 +150,9 @@ class TBlockManager {
   uint64_t ReadStream(TDataStream* stream, void* destination, uint32_t size, uint32_t count);
   // Grows the stream in place by up to count free blocks right behind it; returns how many.
   uint16_t ExtendStream(TDataStream* stream, uint16_t count);
-  // Returns the stream's blocks to the free pool (at commit when a transaction is open).
-  // Raises OutOfDataStreamErr when the range passes the bitmap's end.
+  // Returns the stream's blocks to the free pool when the transaction commits; the free count
+  // grows at once. Raises OutOfDataStreamErr when the range passes the bitmap's end, and
+  // TJournal::Err outside a transaction.
   void FreeStream(TDataStream* stream);
 
   // --- Transactions and life cycle -----------------------------------------------------------

@@ -8,7 +8,8 @@
 // next mount after a crash, Replay writes home every complete group not marked written.
 //
 // File data is ordered before the metadata that points at it: before a group is handed over,
-// every dirty block of the block cache reaches the container.
+// every dirty block of the block cache reaches the container. A freed block takes new data only
+// once every group that frees it or holds an old image of it has been written.
 //
 // A failure of the writer (a block that could not be written) is kept: the next BeginTransaction,
 // Commit or Stop raises it, and nothing more is written by the writer, so the container keeps
