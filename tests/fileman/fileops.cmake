@@ -5,6 +5,8 @@ kelvane_add_test(fileman_fileops_tests
     ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
     ${KELVANE_TEST_DIR}/support/fileops_fixture.cpp
     ${KELVANE_TEST_DIR}/copy_test.cpp
+    ${KELVANE_TEST_DIR}/delete_test.cpp
+    ${KELVANE_TEST_DIR}/move_test.cpp
     ${KELVANE_TEST_DIR}/staged_safe_file_test.cpp
   LIBS kelvane_fileman
   LABELS "fileman;unit")
