@@ -118,6 +118,32 @@ class TFileMan {
   void RestoreItems(const std::vector<TFileOperation>& steps, EFS::TEFilesystem& backup);
   void RestoreFile(const WideString& source, const WideString& destination, bool overwrite, EFS::TEFilesystem& backup);
 
+  // Files across the border of the safe (fileman_upload*.cpp, fileman_extract*.cpp,
+  // fileman_writeback.cpp). The drivers show every failure in a box and end the run; an
+  // existing target, in the safe or on the disk, is replaced only once its new version is
+  // complete, and a cancelled or failed file leaves no partial target behind.
+  // Uploads disk files and folders into the current folder of the safe. Links to folders are
+  // not followed; only regular files are read.
+  void UploadItems(const QStringList& paths);
+  // A step per listed disk item and per item below a listed folder.
+  void BuildUploadList(const QStringList& paths, std::vector<TFileOperation>& steps, const QString& destinationFolder);
+  // A missing or unopenable disk file is no failure: the latter is shown in a box and skipped.
+  // Raises Err, EFileExistsErr or ENoSpaceErr; engine errors arrive as Err with their message.
+  void UploadFile(const WideString& source, const WideString& destination, bool overwrite);
+  // Extracts items of the safe into a disk folder; Secured files are left out.
+  void ExtractItems(const QStringList& paths, const QString& diskFolder);
+  // A step per listed item and per item below a listed folder; a name that cannot name an
+  // item on the disk leaves its step's destination empty, and its contents out.
+  void BuildExtractList(const QStringList& paths, std::vector<TFileOperation>& steps, const QString& diskFolder);
+  // Raises Err, EFileExistsErr; engine and disk errors arrive as Err with their message.
+  void ExtractFile(const WideString& source, const WideString& destination, bool overwrite);
+  // The clear copy (owner's access only) of a file of the current folder, for an outside
+  // program, as an operation of its own. Asks before replacing an existing copy.
+  void ExtractForOpen(const QString& name, const QString& diskPath);
+  // Writes a clear copy edited outside back over its file in the safe, which keeps its
+  // attributes; in an audit session of its own. Errors reach the caller.
+  void UpdateFromDisk(const QString& diskPath, const QString& enginePath);
+
   std::unique_ptr<EFS::TEFilesystem> Filesystem;
   // Set by the owner while a safe is mounted.
   bool Mounted = false;

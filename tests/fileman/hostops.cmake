@@ -3,7 +3,13 @@
 kelvane_add_test(fileman_hostops_tests
   SOURCES
     ${KELVANE_TEST_DIR}/support/host_folder.cpp
+    ${KELVANE_TEST_DIR}/support/host_ops_fixture.cpp
+    ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
     ${KELVANE_TEST_DIR}/shredder_test.cpp
+    ${KELVANE_TEST_DIR}/upload_test.cpp
+    ${KELVANE_TEST_DIR}/extract_test.cpp
+    ${KELVANE_TEST_DIR}/clear_copy_test.cpp
+    ${KELVANE_TEST_DIR}/host_names_test.cpp
   LIBS kelvane_fileman
   LABELS "fileman;unit")
 

@@ -1,6 +1,7 @@
 #include "fileman/support/host_folder.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,15 @@ THostFolder::~THostFolder() {
     if (!it->is_symlink()) ::chmod(it->path().c_str(), 0700);
   }
   std::filesystem::remove_all(path_, error);
+}
+
+TSmallDisk::TSmallDisk(uint64_t bytes) {
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+  mounted_ = ::mount("kelvane-small-disk", folder_.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+TSmallDisk::~TSmallDisk() {
+  if (mounted_) ::umount2(folder_.Path().c_str(), MNT_DETACH);
 }
 
 std::vector<uint8_t> Pattern(uint64_t size, uint32_t seed) {

@@ -28,6 +28,23 @@ class THostFolder {
   std::string path_;
 };
 
+// A tmpfs of a few bytes mounted on a new folder, so that writes meet a full disk. Mounting
+// needs the right to; without it Mounted() is false and the test skips.
+class TSmallDisk {
+ public:
+  explicit TSmallDisk(uint64_t bytes);
+  ~TSmallDisk();
+  TSmallDisk(const TSmallDisk&) = delete;
+  TSmallDisk& operator=(const TSmallDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const THostFolder& Folder() const { return folder_; }
+
+ private:
+  THostFolder folder_;
+  bool mounted_ = false;
+};
+
 // Bytes that differ from block to block and file to file, so a misplaced chunk shows.
 std::vector<uint8_t> Pattern(uint64_t size, uint32_t seed = 1);
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -1,0 +1,79 @@
+// Extract: items of the safe into a folder on the PC's disk.
+#include <sys/stat.h>
+
+#include <QFile>
+#include <cerrno>
+
+#include "engine/efstream.h"
+#include "fileman/bulk_driver.h"
+#include "fileman/chunk_pump.h"
+#include "fileman/engine_error_conversion.h"
+#include "fileman/fileman.h"
+#include "fileman/fileman_text.h"
+#include "fileman/host_file_mapping.h"
+#include "fileman/host_source_file.h"
+#include "fileman/progress_raii.h"
+#include "fileman/staged_host_file.h"
+#include "platform/system_error_text.h"
+
+namespace {
+
+constexpr TBulkDriverStyle kExtractStyle{"Error while Extracting %s to %s\n%s", true, true};
+
+// A folder that is there is kept; a file or a link in its place is not taken for it.
+void MakeHostFolder(const WideString& destination) {
+  const QByteArray path = QFile::encodeName(QString::fromStdU16String(destination));
+  struct stat status {};
+  if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)) return;
+  if (::mkdir(path.constData(), 0777) != 0) {
+    throw TFileMan::Err(Platform::FromUtf8(Platform::SystemErrorMessage(errno)));
+  }
+}
+
+}  // namespace
+
+void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder) {
+  const TProgressRAII progress(this, TranslateFileManText("Extracting Files"));
+  TBulkDriver driver(*this, kExtractStyle);
+  driver.ReportPreparing();
+  std::vector<TFileOperation> steps;
+  BuildExtractList(paths, steps, diskFolder);
+  driver.Run(steps, [this](const TFileOperation& step, bool overwrite) {
+    if (step.Destination.empty()) {
+      throw Err(TranslateFileManText("This name cannot be used for a file or folder on the PC!").toStdU16String());
+    }
+    if (Filesystem->GetAttributes(step.Source) & EFS::eaDirectory) {
+      MakeHostFolder(step.Destination);
+    } else {
+      ExtractFile(step.Source, step.Destination, overwrite);
+    }
+  });
+}
+
+void TFileMan::ExtractFile(const WideString& source, const WideString& destination, bool overwrite) {
+  WithEngineErrorsConverted([&] {
+    const uint16_t attributes = Filesystem->GetAttributes(source);
+    if (attributes & EFS::eaSecured) return;
+    const QString destinationPath = QString::fromStdU16String(destination);
+    if (HostPathExists(destinationPath) && !overwrite) {
+      throw EFileExistsErr(TranslateFileManText("The File already exists!").toStdU16String());
+    }
+    AddLogEntry(loExtract, source, destination);
+    EFS::TEFStream stream(source, EFS::TEFStream::fmOpenRead, Filesystem.get());
+    TStagedHostFile target(destinationPath, 0666);
+    TFileProgressReport report(*this,
+                               FillPlaceholders(TranslateFileManText("%s to %s"),
+                                                {QString::fromStdU16String(source), destinationPath}),
+                               static_cast<uint64_t>(stream.Size()));
+    PumpChunks([&](uint8_t* buffer, uint64_t capacity) { return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity))); },
+               [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+    // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
+    if (report.Cancelled()) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
+    EFS::efs_time_t creation = 0, access = 0, modification = 0;
+    Filesystem->GetTimes(source, &creation, &access, &modification);
+    // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
+    target.SetTimes(static_cast<uint32_t>(access), static_cast<uint32_t>(modification));
+    target.SetAttributes(EfsToWinAttributes(attributes));
+    target.Commit();
+  });
+}

@@ -1,0 +1,62 @@
+// The clear copy of one file for an outside program.
+#include <QFileInfo>
+
+#include "engine/efstream.h"
+#include "engine/path.h"
+#include "fileman/chunk_pump.h"
+#include "fileman/fileman.h"
+#include "fileman/fileman_text.h"
+#include "fileman/host_source_file.h"
+#include "fileman/progress_raii.h"
+#include "fileman/staged_host_file.h"
+#include "platform/host_file.h"
+#include "platform/system_error_text.h"
+
+namespace {
+
+// The bytes a new copy may count on: the disk's free bytes plus an old copy it replaces.
+uint64_t HostSpaceForNewVersion(const QString& path) {
+  const QFileInfo info(path);
+  const std::optional<uint64_t> freeBytes = Platform::DiskFreeBytes(QFile::encodeName(info.path()).toStdString());
+  if (!freeBytes) throw TFileMan::Err(Platform::FromUtf8(Platform::SystemErrorMessage(errno)));
+  const bool replacesFile = info.isFile() && !info.isSymLink();
+  return *freeBytes + (replacesFile ? static_cast<uint64_t>(info.size()) : 0);
+}
+
+}  // namespace
+
+void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
+  const TProgressRAII progress(this, TranslateFileManText("Extracting File"));
+  const WideString safePath = EFS::JoinPath(Filesystem->GetCurrentDir(), name.toStdU16String());
+  if (!Filesystem->Exists(safePath)) return;
+  if (HostPathExists(diskPath) &&
+      ShowBox(TPromptType::Confirmation,
+              FillPlaceholders(TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"), {diskPath}),
+              TPromptButton::Yes | TPromptButton::No, 0) != TPromptButton::Yes) {
+    return;
+  }
+  try {
+    uint64_t size = 0;
+    Filesystem->GetSizeByPath(safePath, size);
+    if (size > HostSpaceForNewVersion(diskPath)) {
+      throw ENoSpaceErr(TranslateFileManText("No more free space available!").toStdU16String());
+    }
+    EFS::TEFStream stream(safePath, EFS::TEFStream::fmOpenRead, Filesystem.get());
+    // Only its owner may read the clear copy.
+    TStagedHostFile target(diskPath, 0600);
+    AddLogEntry(loOpen, safePath, diskPath.toStdU16String());
+    TFileProgressReport report(*this, FillPlaceholders(TranslateFileManText("%s to %s"), {name, diskPath}),
+                               static_cast<uint64_t>(stream.Size()));
+    PumpChunks([&](uint8_t* buffer, uint64_t capacity) {
+                 return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
+               },
+               [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+    // A cancelled copy goes with the staging file; an old copy stays as it was.
+    if (report.Cancelled()) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
+    target.Commit();
+  } catch (const EFS::EFException& error) {
+    throw Err(FillPlaceholders(TranslateFileManText("Error while Copying File %s to %s\n%s"),
+                               {name, diskPath, QString::fromStdU16String(error.Message)})
+                  .toStdU16String());
+  }
+}

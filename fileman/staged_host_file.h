@@ -1,0 +1,40 @@
+#pragma once
+// Writing a file on the PC's disk without ever losing the old version: the new data goes to a
+// staging file beside the target, is synced, and takes the target's place by a rename only once
+// it is complete. A cancel or a failure leave the target exactly as it was, and no partial file.
+//
+//   TStagedHostFile staged(target, 0666);
+//   staged.Write(...);
+//   staged.Commit();  // the old target goes only now
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+class TStagedHostFile {
+ public:
+  // Creates an empty staging file in the target's folder with the permission bits given (less
+  // the umask), never through a link. The target is not touched; it need not exist. Raises
+  // TFileMan::Err with the system's reason when the file cannot be created.
+  TStagedHostFile(const QString& target, mode_t permissions);
+  // Removes the staging file unless it was committed.
+  ~TStagedHostFile();
+  TStagedHostFile(const TStagedHostFile&) = delete;
+  TStagedHostFile& operator=(const TStagedHostFile&) = delete;
+
+  // Appends the bytes; raises TFileMan::Err with the system's reason when the disk refuses them.
+  void Write(const uint8_t* data, size_t count);
+  // Seconds since 1970; the disk keeps no settable creation time.
+  void SetTimes(int64_t access, int64_t modification);
+  // Gives the new version the read-only bit of a Windows attribute word.
+  void SetAttributes(uint32_t win);
+  // Syncs the staging file and renames it over the target (a file or a link is replaced, a
+  // folder is not). Raises TFileMan::Err with the system's reason; the target then stays.
+  void Commit();
+
+ private:
+  QString target_;
+  QString staging_;
+  int handle_ = -1;
+  int64_t written_ = 0;
+};
