@@ -4,6 +4,7 @@ kelvane_add_test(fileman_fileops_tests
   SOURCES
     ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
     ${KELVANE_TEST_DIR}/support/fileops_fixture.cpp
+    ${KELVANE_TEST_DIR}/backup_test.cpp
     ${KELVANE_TEST_DIR}/copy_test.cpp
     ${KELVANE_TEST_DIR}/delete_test.cpp
     ${KELVANE_TEST_DIR}/move_test.cpp
