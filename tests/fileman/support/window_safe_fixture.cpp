@@ -1,0 +1,32 @@
+#include "fileman/support/window_safe_fixture.h"
+
+#include "ui/support/window_test.h"
+#include "ui/translation.h"
+
+namespace FileManTesting {
+
+namespace {
+
+// Starts the window tests' QApplication, with the settings that fixture gives it.
+class TWindowApplication : public WindowTest {
+ public:
+  static void Start() { SetUpTestSuite(); }
+};
+
+}  // namespace
+
+void WindowSafeTest::SetUpTestSuite() { TWindowApplication::Start(); }
+
+void WindowSafeTest::SetUp() {
+  Translation::UseLanguage(QStringLiteral("en"));
+  SafeTest::SetUp();
+  fileMan->Prompt = &messageBoxPrompt;
+}
+
+void WindowSafeTest::TearDown() {
+  SafeTest::TearDown();
+  answerer.ExpectScriptUsed();
+  Translation::UseLanguage(QStringLiteral("en"));
+}
+
+}  // namespace FileManTesting

@@ -1,0 +1,24 @@
+#pragma once
+// The file manager's windows over a real formatted safe: the offscreen QApplication of the window
+// tests, every box (the windows' and the file manager's) answered by the scripted answerer, and
+// English at the start of each test.
+#include "fileman/support/safe_fixture.h"
+#include "fileman/ui/message_box_prompt.h"
+#include "ui/support/scripted_answerer.h"
+
+namespace FileManTesting {
+
+class WindowSafeTest : public SafeTest {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // The level the properties and the file commands see.
+  void LogInAs(TAccessLevel level) { fileMan->KeySafe->Level = level; }
+
+  ScriptedAnswerer answerer;
+  TMessageBoxPrompt messageBoxPrompt;
+};
+
+}  // namespace FileManTesting

@@ -1,0 +1,18 @@
+# The file manager's windows over a real safe, every box answered by the scripted answerer: the
+# progress and properties dialogs, the search window and the temporary-folder choice.
+if(NOT TARGET kelvane_fileman_ui)
+  return()
+endif()
+
+kelvane_add_test(fileman_window_tests
+  SOURCES
+    ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
+    ${KELVANE_TEST_DIR}/support/fileops_fixture.cpp
+    ${KELVANE_TEST_DIR}/support/window_safe_fixture.cpp
+    ${KELVANE_TEST_DIR}/find_test.cpp
+    ${KELVANE_TEST_DIR}/progress_dlg_test.cpp
+    ${KELVANE_TEST_DIR}/properties_test.cpp
+    ${KELVANE_TEST_DIR}/temp_choice_test.cpp
+  LIBS kelvane_fileman_ui kelvane_ui_testing
+  LABELS "fileman;window"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
