@@ -16,6 +16,8 @@ void TBulkDriver::ReportPreparing() {
 void TBulkDriver::Run(const std::vector<TFileOperation>& steps, const TStepAction& action) {
   for (size_t i = 0; i < steps.size() && !stop_; ++i) {
     if (style_.ReportsTotalProgress && owner_.OnTotalProgress) owner_.OnTotalProgress(&owner_, stop_, i, steps.size());
+    // A cancel seen between files ends the run without a box.
+    if (stop_) break;
     RunStep(steps[i], action);
   }
 }

@@ -192,7 +192,7 @@ TEST_F(BackupTest, ARestoreThatCannotCompleteKeepsTheOldVersion) {
     const uint64_t left = c.cancel ? FreeBytes(Engine()) : FillUntil(Engine(), 3 * kMiB);
     const uint64_t newSize = c.newSize ? c.newSize : left + c.oldSize;
     WriteFile(backup->Engine(), u"/file", Pattern(newSize, 2));
-    if (c.cancel) CancelAtFileReport(2);
+    if (c.cancel) CancelAt('F', 2);
     prompt.Answer({TPromptButton::Yes, TPromptButton::OK});
 
     fileMan->RestoreItems({{u"/file", newSize, eaFile, u"/file"}}, backup->Engine());

@@ -166,7 +166,7 @@ TEST_F(CopyTest, CancelAtAChunkLeavesNoPartialCopyAndKeepsTheOldVersion) {
     }
     prompt.Answer({TPromptButton::OK});
     // Reports: "Preparing...", the file at 0, the file after its first chunk.
-    CancelAtFileReport(2);
+    CancelAt('F', 2);
 
     fileMan->CopyItems(Paths({u"/big.bin"}), QStringLiteral("/Dest"));
 
@@ -181,6 +181,20 @@ TEST_F(CopyTest, CancelAtAChunkLeavesNoPartialCopyAndKeepsTheOldVersion) {
     // The record was queued before the copy began and stays.
     EXPECT_EQ(AuditRecords(), (std::vector<TAuditRecord>{{loCopy, u"/big.bin", u"/Dest/big.bin"}}));
   }
+}
+
+TEST_F(CopyTest, ACancelBetweenFilesEndsTheRunWithoutABox) {
+  MakeDirs({u"/Dest"});
+  WriteFile(Engine(), u"/a", Pattern(10, 1));
+  WriteFile(Engine(), u"/b", Pattern(10, 2));
+  // Overall reports: 0 of 100, before the first step, before the second.
+  CancelAt('T', 2);
+
+  fileMan->CopyItems(Paths({u"/a", u"/b"}), QStringLiteral("/Dest"));
+
+  EXPECT_TRUE(prompt.Asked().empty());
+  EXPECT_EQ(Names(Engine(), u"/Dest"), std::vector<WideString>{u"a"});
+  EXPECT_EQ(reports.back(), (TReport{'E', {}, 0, 0}));
 }
 
 TEST_F(CopyTest, AnOverwriteThatCannotFitIsRefusedBeforeTheOldVersionIsTouched) {

@@ -160,7 +160,7 @@ TEST_F(DeleteTest, AFolderOfManyEntriesGoesWhole) {
 TEST_F(DeleteTest, CancelStopsAtTheItemInHand) {
   prompt.Answer({TPromptButton::Yes, TPromptButton::OK});
   // Reports of /loose: before and after; then /Empty before its removal.
-  CancelAtFileReport(2);
+  CancelAt('F', 2);
 
   fileMan->DeleteSelected(Paths({u"/loose", u"/Empty", u"/Other"}));
 

@@ -124,7 +124,7 @@ TEST_F(MoveTest, ATargetIsKeptWhereTheRenameWouldBeRefused) {
 
 TEST_F(MoveTest, CancelStopsAfterTheItemInHand) {
   prompt.Answer({TPromptButton::OK});
-  CancelAtFileReport(0);
+  CancelAt('F', 0);
 
   fileMan->MoveItems(Paths({u"/file.txt", u"/A"}), QStringLiteral("/Dest"));
 

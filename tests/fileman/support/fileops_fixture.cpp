@@ -98,6 +98,7 @@ void FileOpsTest::SetUp() {
   reports.clear();
   cancelAt_.reset();
   fileReports_ = 0;
+  totalReports_ = 0;
   SafeTest::SetUp();
   fileMan->OpenLog();
   Record();
@@ -120,12 +121,18 @@ void FileOpsTest::Record() {
   };
   fileMan->OnFileProgress = [this](TFileMan*, const QString& text, uint64_t done, uint64_t total, bool& cancel) {
     reports.push_back({'F', text, done, total});
-    if (cancelAt_ && fileReports_ == *cancelAt_) cancel = true;
-    ++fileReports_;
+    CountReport('F', cancel);
   };
-  fileMan->OnTotalProgress = [this](TFileMan*, bool&, uint64_t done, uint64_t total) {
+  fileMan->OnTotalProgress = [this](TFileMan*, bool& cancel, uint64_t done, uint64_t total) {
     reports.push_back({'T', {}, done, total});
+    CountReport('T', cancel);
   };
+}
+
+void FileOpsTest::CountReport(char kind, bool& cancel) {
+  size_t& count = kind == 'F' ? fileReports_ : totalReports_;
+  if (cancelAt_ == std::pair{kind, count}) cancel = true;
+  ++count;
 }
 
 std::vector<TAuditRecord> FileOpsTest::AuditRecords() {

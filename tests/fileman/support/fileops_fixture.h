@@ -63,8 +63,8 @@ class FileOpsTest : public SafeTest {
   // Ends the safe of the test and starts a new one, with a new script, for the next case of a table.
   void FreshSafe();
 
-  // The Cancel flag is set at the file progress report with this index (from 0).
-  void CancelAtFileReport(size_t index) { cancelAt_ = index; }
+  // The Cancel flag is set at the report of this kind ('F' file, 'T' total) with this index (from 0).
+  void CancelAt(char kind, size_t index) { cancelAt_ = {kind, index}; }
   // The records in the log file, oldest first.
   std::vector<TAuditRecord> AuditRecords();
   // The boxes asked so far, as text.
@@ -74,8 +74,12 @@ class FileOpsTest : public SafeTest {
 
  private:
   void Record();
-  std::optional<size_t> cancelAt_;
+  // Sets the Cancel flag when the report is the one asked for.
+  void CountReport(char kind, bool& cancel);
+
+  std::optional<std::pair<char, size_t>> cancelAt_;
   size_t fileReports_ = 0;
+  size_t totalReports_ = 0;
 };
 
 // A second safe, formatted in a container file of its own, with a file manager over it as
