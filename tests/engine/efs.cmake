@@ -5,6 +5,7 @@ kelvane_add_test(engine_efs_directory_format_tests
 
 kelvane_add_test(engine_efs_tests
   SOURCES ${KELVANE_TEST_DIR}/efs_lifecycle_test.cpp ${KELVANE_TEST_DIR}/efs_handles_test.cpp
+          ${KELVANE_TEST_DIR}/efs_names_test.cpp ${KELVANE_TEST_DIR}/efs_stream_test.cpp
   LIBS kelvane_efs_consistency
   LABELS "engine;unit")
 
@@ -12,3 +13,14 @@ kelvane_add_test(engine_efs_tests
 add_library(kelvane_efs_consistency STATIC ${KELVANE_TEST_DIR}/support/consistency_check.cpp)
 target_include_directories(kelvane_efs_consistency PUBLIC ${KELVANE_TEST_DIR}/support)
 target_link_libraries(kelvane_efs_consistency PUBLIC kelvane_engine_testing)
+
+kelvane_add_test(engine_efs_crash_tests
+  SOURCES ${KELVANE_TEST_DIR}/efs_crash_test.cpp
+  LIBS kelvane_efs_consistency
+  LABELS "engine;crash"
+  TIMEOUT 900)
+
+kelvane_add_test(engine_efs_concurrency_tests
+  SOURCES ${KELVANE_TEST_DIR}/efs_concurrency_test.cpp
+  LIBS kelvane_efs_consistency
+  LABELS "engine;concurrency")

@@ -17,7 +17,7 @@
 namespace EFS::Testing {
 
 inline constexpr std::string_view kEfsPassphrase = "file system passphrase";
-// Room for the layout (1032 blocks at least) and a few MiB of files.
+// Room for the layout (1030 blocks at least) and a few MiB of files.
 inline constexpr uint64_t kEfsDefaultBlocks = 2048;
 
 inline void FormatInto(TEFilesystem& fs, IContainer& container, std::string_view passphrase = kEfsPassphrase) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <set>
 
 #include "efs_fixture.h"
@@ -302,6 +304,52 @@ TEST_F(EfsHandles, AFailedWriteLeavesSizeAndPositionAsTheyWere) {
   Put(handle, "!");
   fs_.Close(handle);
   EXPECT_EQ(ReadFile(u"/f"), "start!");
+}
+
+// A write in place changes only the modification time, which Close writes into the record. An
+// operation that fails and rolls back between the two leaves it as the write set it.
+TEST_F(EfsHandles, AWriteInPlaceKeepsItsModificationTimeThroughALaterRollback) {
+  struct Case {
+    const char* what;
+    WideString path;
+    std::function<void(uint64_t handle)> fail;
+  } const cases[] = {
+      {"a write on the same handle that does not fit", u"/same",
+       [this](uint64_t handle) {
+         const std::string tooLarge(static_cast<size_t>(FreeBytes() + 4096), 'b');
+         uint64_t written = 0;
+         ExpectError<TBlockManager::OutOfBlocksErr>([&] { fs_.Write(handle, tooLarge.data(), tooLarge.size(), written); },
+                                                    u"No free blocks available!");
+       }},
+      {"a file created in a full safe", u"/other",
+       [this](uint64_t) {
+         const uint64_t filler = fs_.Open(u"/filler", 0, 0, odCreateNew, 0, 0);
+         Put(filler, std::string(static_cast<size_t>(FreeBytes()), 'f'));
+         fs_.Close(filler);
+         ExpectError<TBlockManager::OutOfBlocksErr>([&] { fs_.Open(u"/new", 0, 0, odCreateNew, 0, 0); },
+                                                    u"No free blocks available!");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.path, "old contents");
+    const uint64_t handle = OpenExisting(c.path);
+    fs_.SetTimes(handle, 1000, 1000, 1000);
+    const efs_time_t before = static_cast<efs_time_t>(std::time(nullptr));
+    Put(handle, "new");
+    c.fail(handle);
+    efs_time_t created = 0, accessed = 0, modified = 0;
+    fs_.GetTimesByHandle(handle, &created, &accessed, &modified);
+    EXPECT_GE(modified, before);
+    EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), 3u);
+    fs_.Close(handle);
+
+    Remount();
+    fs_.GetTimes(c.path, &created, &accessed, &modified);
+    EXPECT_GE(modified, before);
+    EXPECT_EQ(created, 1000);
+    EXPECT_EQ(ReadFile(c.path), "new contents");
+  }
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ class TChecker {
     if (folder == bool(header.attributes & eaFile)) Problem(path + ": neither or both of file and folder");
 
     const std::vector<TExtent> extents = ReadExtents(record, header, path);
+    report_.MostExtents = std::max<uint64_t>(report_.MostExtents, extents.size());
     uint64_t allocated = 0;
     for (const TExtent& extent : extents) {
       if (extent.Count == 0) Problem(path + ": empty extent");

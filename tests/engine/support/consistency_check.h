@@ -22,6 +22,7 @@ struct TConsistencyReport {
   uint64_t UsedBlocks = 0;  // reachable and reserved
   uint64_t Inodes = 0;
   uint64_t Folders = 0;
+  uint64_t MostExtents = 0;  // of any one inode
 
   bool Consistent() const { return Problems.empty(); }
   // The problems, one a line, for a failure message.
