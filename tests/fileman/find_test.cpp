@@ -140,7 +140,7 @@ TEST_F(FindTest, EmptyCriteriaSearchTheRootForNamesWithADot) {
   Engine().MakeDir(u"/folder.v2");
   WriteFile(Engine(), u"/README", Pattern(1, 1));
   WriteFile(Engine(), u"/readme.md", Pattern(1, 1));
-  fileMan->OpenLog();  // "$$$eventlog$$$.txt" holds a dot, and is never found
+  // The open audit log "$$$eventlog$$$.txt" holds a dot, and is never found.
 
   Search(QString(), QString(), false);
   EXPECT_EQ(window.edFilename->text(), QStringLiteral("*.*"));

@@ -19,12 +19,12 @@ void WindowSafeTest::SetUpTestSuite() { TWindowApplication::Start(); }
 
 void WindowSafeTest::SetUp() {
   Translation::UseLanguage(QStringLiteral("en"));
-  SafeTest::SetUp();
+  FileOpsTest::SetUp();
   fileMan->Prompt = &messageBoxPrompt;
 }
 
 void WindowSafeTest::TearDown() {
-  SafeTest::TearDown();
+  FileOpsTest::TearDown();
   answerer.ExpectScriptUsed();
   Translation::UseLanguage(QStringLiteral("en"));
 }

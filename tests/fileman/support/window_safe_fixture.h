@@ -1,14 +1,15 @@
 #pragma once
-// The file manager's windows over a real formatted safe: the offscreen QApplication of the window
-// tests, every box (the windows' and the file manager's) answered by the scripted answerer, and
-// English at the start of each test.
-#include "fileman/support/safe_fixture.h"
+// The file manager's windows over a real formatted safe, its operations reported and their audit
+// records written as the main window does: the offscreen QApplication of the window tests, every
+// box (the windows' and the file manager's) answered by the scripted answerer, and English at
+// the start of each test.
+#include "fileman/support/fileops_fixture.h"
 #include "fileman/ui/message_box_prompt.h"
 #include "ui/support/scripted_answerer.h"
 
 namespace FileManTesting {
 
-class WindowSafeTest : public SafeTest {
+class WindowSafeTest : public FileOpsTest {
  protected:
   static void SetUpTestSuite();
   void SetUp() override;
