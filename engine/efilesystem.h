@@ -100,6 +100,10 @@ class TEFilesystem {
   void Mount(IContainer* container, const uint8_t* passphrase, uint16_t passphraseLength);
   void Unmount();
   bool IsMounted() const;
+  // Returns once every change made so far is on the container, in the journal at least, and so
+  // survives a crash; without it, a change may wait in memory until a later change or Unmount.
+  // Raises the failure of any write that did not reach the container.
+  void Flush();
 
   void ChangeDir(const WideString& path);
   WideString GetCurrentDir();

@@ -11,6 +11,7 @@
 #include "engine/efilesystem_transaction.h"
 #include "engine/inode.h"
 #include "engine/inode_manager.h"
+#include "engine/journal.h"
 #include "engine/open_file.h"
 #include "engine/superblock_format.h"
 
@@ -172,6 +173,11 @@ void TEFilesystem::Unmount() {
   }
   Discard();
   if (failure) std::rethrow_exception(failure);
+}
+
+void TEFilesystem::Flush() {
+  TCritGuard guard(lock_);
+  if (mounted_) blockManager_->Journal().Flush();
 }
 
 void TEFilesystem::ChangeDir(const WideString& path) {

@@ -195,6 +195,15 @@ void TJournal::Rollback() {
   handle_.reset();
 }
 
+void TJournal::Flush() {
+  // Without a transaction, Commit hands over whatever the open group holds, file data first.
+  if (open_ && !handle_) Commit();
+  // File data written in place, which no group points at, is on the container as well.
+  manager_.FlushAll();
+  WaitUntilWritten();
+  RaiseFailure();
+}
+
 void TJournal::Stop() {
   std::exception_ptr failure;
   if (open_) {

@@ -76,6 +76,10 @@ class TJournal final : public TEFThread {
   void Commit(std::span<const TBlockRange> freed = {});
   // Destroys the transaction's private copies; the group stays open.
   void Rollback();
+  // Outside a transaction: hands the open group over at once, writes the block cache's dirty
+  // file data and waits until every group handed over has been written, so that all committed
+  // changes survive a crash. Raises the failure of any of these writes.
+  void Flush();
   // Hands over the open group, lets the writer write every queued group, ends the thread and
   // clears the journal cache. Raises the writer's failure, if any, once the thread has ended.
   void Stop();
