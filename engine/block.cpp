@@ -21,7 +21,12 @@ TBlock::TBlock(uint16_t size, uint64_t number) : number_(number), size_(size), b
 TBlock::TBlock(const TBlock& other)
     : flags_(other.Flags()), number_(other.number_), size_(other.size_), buffer_(AllocateBuffer(other.size_)) {}
 
-TBlock::~TBlock() { std::free(buffer_); }
+TBlock::TBlock(const TBlock& other, uint8_t* buffer)
+    : flags_(other.Flags()), number_(other.number_), size_(other.size_), buffer_(buffer), ownsBuffer_(false) {}
+
+TBlock::~TBlock() {
+  if (ownsBuffer_) std::free(buffer_);
+}
 
 void TBlock::Unpin() {
   int32_t pins = pins_.load(std::memory_order_acquire);
@@ -30,14 +35,19 @@ void TBlock::Unpin() {
 }
 
 void TBlock::BeginIO() {
-  event_.Reset();
+  idle_.store(0, std::memory_order_release);
   SetError(beNone);
   SetFlags(bfBusy);
 }
 
 void TBlock::EndIO() {
   ClearFlags(bfBusy);
-  event_.Set();
+  idle_.store(1, std::memory_order_release);
+  idle_.notify_all();
+}
+
+void TBlock::WaitIO() const {
+  while (idle_.load(std::memory_order_acquire) == 0) idle_.wait(0, std::memory_order_acquire);
 }
 
 void TBlock::CheckError() const {

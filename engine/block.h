@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "engine/efexception.h"
-#include "platform/manual_reset_event.h"
 
 namespace EFS {
 
@@ -53,6 +52,8 @@ class TBlock {
   TBlock(uint16_t size, uint64_t number);
   // Same number, size and flags; error and pins zero; its own zeroed buffer and its own event.
   TBlock(const TBlock& other);
+  // The same over a buffer it does not own: the caller keeps buffer alive for the block's life.
+  TBlock(const TBlock& other, uint8_t* buffer);
   TBlock& operator=(const TBlock&) = delete;
   ~TBlock();
 
@@ -68,8 +69,9 @@ class TBlock {
   // A new transfer starts: the event is reset, the block is busy and the last transfer's error is forgotten.
   void BeginIO();
   void EndIO();
-  void WaitIO() const { event_.Wait(); }
-  bool IsIdle() const { return event_.IsSet(); }
+  // Waits until no transfer of the block is under way.
+  void WaitIO() const;
+  bool IsIdle() const { return idle_.load(std::memory_order_acquire) != 0; }
 
   uint32_t Error() const { return error_.load(std::memory_order_acquire); }
   void SetError(uint32_t code) { error_.store(code, std::memory_order_release); }
@@ -87,8 +89,11 @@ class TBlock {
   std::atomic<int32_t> pins_{0};
   uint64_t number_;
   uint16_t size_;
-  mutable Platform::ManualResetEvent event_{true};
+  // The block's I/O event, set while no transfer is under way. A waiter may destroy the block
+  // as soon as it sees the event set: the wake-up that follows touches no memory of the block.
+  std::atomic<uint32_t> idle_{1};
   uint8_t* buffer_;
+  bool ownsBuffer_ = true;
 };
 
 // The engine's owning byte array for temporary buffers, zeroed when made.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 
 namespace EFS {
 
@@ -17,15 +16,17 @@ void FailBlock(TBlock& block, uint32_t code) {
   block.EndIO();
 }
 
-void FailRequest(TRequest& request) {
-  const uint32_t code = FailureCode(request.Operation);
-  for (TBlock* block : request.Blocks) FailBlock(*block, code);
-  request.Blocks.clear();
-}
-
 bool CanJoin(const TRequest& pending, const TRequest& request) {
   return pending.Operation == request.Operation && pending.BlockSize == request.BlockSize &&
          pending.BlockCount < TScheduler::kMaxRunBlocks;
+}
+
+// Files an index entry under a new number, unless that number is taken already.
+void MoveEntry(std::unordered_map<uint64_t, TRequest*>& index, std::unordered_map<uint64_t, TRequest*>::iterator entry,
+               uint64_t number) {
+  auto node = index.extract(entry);
+  node.key() = number;
+  index.insert(std::move(node));
 }
 
 // Removes the index entry of number when it is this request's.
@@ -40,7 +41,7 @@ TScheduler::~TScheduler() { Stop(); }
 
 void TScheduler::Submit(TBlock& block, uint8_t operation, bool wait) {
   const uint64_t number = block.Number();
-  auto request = std::make_unique<TRequest>(TRequest{operation, number, number, 1, block.Size(), {&block}});
+  auto request = std::make_unique<TRequest>(TRequest{operation, number, number, 1, block.Size(), TRunBlocks(&block)});
   block.Pin();
   block.BeginIO();
   if (incoming_.Push(std::move(request))) {
@@ -62,6 +63,24 @@ void TScheduler::Stop() {
   } while (!WaitFor(kStopPoll));
 }
 
+void TScheduler::FailRequest(TRequest& request) {
+  const uint32_t code = FailureCode(request.Operation);
+  while (!request.Blocks.empty()) {
+    TBlock& block = *request.Blocks.front();
+    request.Blocks.pop_front();
+    FailBlock(block, code);
+  }
+}
+
+void TScheduler::EndTransfers(TRequest& request) {
+  while (!request.Blocks.empty()) {
+    TBlock& block = *request.Blocks.front();
+    request.Blocks.pop_front();
+    block.Unpin();
+    block.EndIO();
+  }
+}
+
 void TScheduler::OnThreadEnd() {
   incoming_.Close();
   while (std::unique_ptr<TRequest> request = incoming_.Pop()) FailRequest(*request);
@@ -75,7 +94,18 @@ void TScheduler::OnThreadEnd() {
 
 TFastScheduler::~TFastScheduler() { Stop(); }
 
+void TFastScheduler::OnThreadEnd() {
+  for (TInFlight& running : inFlight_) {
+    if (running.job.posted) transfers_.WaitDone(running.job);
+    FailRequest(*running.request);
+  }
+  inFlight_.clear();
+  transfers_.Stop();
+  TScheduler::OnThreadEnd();
+}
+
 void TFastScheduler::Execute() {
+  transfers_.Resume();
   for (;;) {
     // Once terminated, the thread no longer sleeps: it drains what is left and ends.
     if (!Terminated()) wake_.WaitFor(kIdleWait);
@@ -110,8 +140,7 @@ bool TFastScheduler::JoinPending(TRequest& request) {
       pending.Blocks.push_back(block);
       pending.LastBlock = request.LastBlock;
       ++pending.BlockCount;
-      byLast_.erase(before);
-      byLast_.emplace(pending.LastBlock, &pending);
+      MoveEntry(byLast_, before, pending.LastBlock);
       return true;
     }
   }
@@ -122,9 +151,8 @@ bool TFastScheduler::JoinPending(TRequest& request) {
   if (!CanJoin(pending, request)) return false;
   pending.Blocks.push_front(block);
   ++pending.BlockCount;
-  byFirst_.erase(after);
   MoveFirstBlock(pending, request.FirstBlock);
-  byFirst_.emplace(pending.FirstBlock, &pending);
+  MoveEntry(byFirst_, after, pending.FirstBlock);
   return true;
 }
 
@@ -157,93 +185,87 @@ void TFastScheduler::Unindex(const TRequest& request) {
 }
 
 void TFastScheduler::PerformListed() {
-  for (auto [list, perform] : {std::pair{&reads_, &TFastScheduler::PerformRead},
-                               std::pair{&writes_, &TFastScheduler::PerformWrite}}) {
+  for (TRequestList* list : {&reads_, &writes_}) {
     while (!list->empty()) {
-      const auto first = list->begin();
-      TRequest& request = *first->second;
-      Unindex(request);
-      (this->*perform)(request);
-      list->erase(first);
+      if (inFlight_.size() == kPipelineDepth) CompleteOldest();
+      StartTransfer(*list);
     }
+    // Every read is over before the first write starts.
+    while (!inFlight_.empty()) CompleteOldest();
   }
 }
 
-void TFastScheduler::PerformRead(TRequest& request) {
-  const size_t size = request.BlockSize;
-  uint8_t* buffer = RunBuffer(size * request.BlockCount);
-  uint32_t error = beNone;
-  try {
-    container_->Seek(static_cast<int64_t>(request.FirstBlock * size));
-    container_->Read(buffer, static_cast<uint32_t>(size * request.BlockCount));
-  } catch (const IContainer::ReadErr&) {
-    error = beRead;
-  } catch (const IContainer::SeekErr&) {
-    error = beSeek;
-  }
-  for (size_t offset = 0; !request.Blocks.empty(); offset += size) {
-    TBlock& block = *request.Blocks.front();
-    if (error != beNone) {
-      block.SetError(error);
-    } else {
-      std::memcpy(block.Buffer(), buffer + offset, size);
-      if (!block.HasFlag(bfPlain)) {
-        block.SetFlags(bfEncrypted);
-        crypto_->DecryptBlock(block);
+// Takes the list's first request under way: a write is encrypted into its run buffer first.
+void TFastScheduler::StartTransfer(TRequestList& list) {
+  auto node = list.extract(list.begin());
+  Unindex(*node.mapped());
+  TInFlight& running = inFlight_.emplace_back();
+  running.request = std::move(node.mapped());
+  const TRequest& request = *running.request;
+
+  const size_t bytes = size_t{request.BlockSize} * request.BlockCount;
+  uint8_t* buffer = buffers_[started_++ % kPipelineDepth].Reserve(bytes);
+  const bool write = request.Operation == ioWrite;
+  if (write) EncryptRun(request, buffer);
+  running.job.container = container_;
+  running.job.write = write;
+  running.job.offset = static_cast<int64_t>(request.FirstBlock * request.BlockSize);
+  running.job.buffer = buffer;
+  running.job.bytes = static_cast<uint32_t>(bytes);
+  running.job.readInto = write ? nullptr : request.Blocks.begin();
+  running.job.blockSize = request.BlockSize;
+  transfers_.Post(running.job);
+}
+
+// Waits for the oldest transfer and ends its blocks; an error other than a failed transfer
+// leaves the thread body with the request still under way, to be failed at the thread's end.
+void TFastScheduler::CompleteOldest() {
+  TInFlight& running = inFlight_.front();
+  transfers_.WaitDone(running.job);
+  if (running.job.failure) std::rethrow_exception(running.job.failure);
+  TRequest& request = *running.request;
+  if (request.Operation == ioRead) {
+    DecryptRun(request, running.job.error);
+  } else {
+    for (TBlock* block : request.Blocks) {
+      if (running.job.error != beNone) {
+        block->SetError(running.job.error);  // the block stays dirty, to be written again
+      } else {
+        block->ClearFlags(bfDirty);
       }
-      block.SetFlags(bfValid);
     }
-    request.Blocks.pop_front();
-    block.Unpin();
-    block.EndIO();
   }
+  EndTransfers(request);
+  inFlight_.pop_front();
 }
 
-void TFastScheduler::PerformWrite(TRequest& request) {
-  const size_t size = request.BlockSize;
-  uint8_t* buffer = RunBuffer(size * request.BlockCount);
-  size_t offset = 0;
-  for (TBlock* block : request.Blocks) {
+// Each block's ciphertext goes straight to its place in the run buffer, so the cached block
+// stays plain.
+void TFastScheduler::EncryptRun(const TRequest& request, uint8_t* buffer) {
+  for (const TBlock* block : request.Blocks) {
     if (block->HasFlag(bfPlain)) {
-      std::memcpy(buffer + offset, block->Buffer(), size);
+      std::memcpy(buffer, block->Buffer(), request.BlockSize);
     } else {
-      // The ciphertext goes to a copy, so the cached block stays plain.
-      TBlock ciphertext(*block);
+      TBlock ciphertext(*block, buffer);
       crypto_->EncryptBlockTo(*block, ciphertext);
-      std::memcpy(buffer + offset, ciphertext.Buffer(), size);
     }
-    offset += size;
-  }
-  uint32_t error = beNone;
-  try {
-    container_->Seek(static_cast<int64_t>(request.FirstBlock * size));
-    container_->Write(buffer, static_cast<uint32_t>(size * request.BlockCount));
-  } catch (const IContainer::WriteErr&) {
-    error = beWrite;
-  } catch (const IContainer::SeekErr&) {
-    error = beSeek;
-  }
-  while (!request.Blocks.empty()) {
-    TBlock& block = *request.Blocks.front();
-    if (error != beNone) {
-      block.SetError(error);
-    } else {
-      block.ClearFlags(bfDirty);
-    }
-    request.Blocks.pop_front();
-    block.Unpin();
-    block.EndIO();
+    buffer += request.BlockSize;
   }
 }
 
-uint8_t* TFastScheduler::RunBuffer(size_t bytes) {
-  if (bytes > runBufferSize_) {
-    const size_t rounded = (bytes + kBlockBufferAlignment - 1) / kBlockBufferAlignment * kBlockBufferAlignment;
-    runBuffer_.reset(static_cast<uint8_t*>(std::aligned_alloc(kBlockBufferAlignment, rounded)));
-    runBufferSize_ = runBuffer_ ? rounded : 0;
-    if (!runBuffer_) throw std::bad_alloc();
+// The transfer thread has put each block's bytes in place.
+void TFastScheduler::DecryptRun(TRequest& request, uint32_t error) {
+  for (TBlock* block : request.Blocks) {
+    if (error != beNone) {
+      block->SetError(error);
+      continue;
+    }
+    if (!block->HasFlag(bfPlain)) {
+      block->SetFlags(bfEncrypted);
+      crypto_->DecryptBlock(*block);
+    }
+    block->SetFlags(bfValid);
   }
-  return runBuffer_.get();
 }
 
 }  // namespace EFS

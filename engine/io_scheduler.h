@@ -1,23 +1,25 @@
 #pragma once
-// The I/O scheduler: the one thread of a mounted file system that touches the container.
-// Submitted block transfers are joined into runs of adjacent blocks, kept in block order,
-// performed reads first, then writes, and decrypted or encrypted on this thread alone, so the
+// The I/O scheduler of a mounted file system, the only one to touch its container. Submitted
+// block transfers are joined into runs of adjacent blocks, kept in block order, performed
+// reads first, then writes, and decrypted or encrypted on the scheduler thread alone, so the
 // cached blocks always hold plain data. A block belongs to the scheduler from its BeginIO,
 // in Submit, to its EndIO. Each block number has at most one transfer in flight: callers wait
 // for a block's I/O before they submit its number again.
+#include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
 #include <unordered_map>
 
+#include "engine/aligned_buffer.h"
 #include "engine/block.h"
 #include "engine/container.h"
 #include "engine/crypto_module.h"
 #include "engine/efthread.h"
 #include "engine/nonblocking_queue.h"
+#include "engine/transfer_thread.h"
 #include "platform/manual_reset_event.h"
 
 namespace EFS {
@@ -27,6 +29,29 @@ enum TIOOperation : uint8_t {
   ioWrite = 2,
 };
 
+// The longest run one transfer holds.
+inline constexpr uint32_t kMaxRunBlocks = 32;
+
+// The blocks of one run in ascending block order, held in place: a run started by one block
+// grows by at most kMaxRunBlocks - 1 at either end.
+class TRunBlocks {
+ public:
+  explicit TRunBlocks(TBlock* block) { slots_[first_] = block; }
+
+  TBlock* const* begin() const { return slots_.data() + first_; }
+  TBlock* const* end() const { return slots_.data() + end_; }
+  bool empty() const { return first_ == end_; }
+  TBlock* front() const { return slots_[first_]; }
+  void push_front(TBlock* block) { slots_[--first_] = block; }
+  void push_back(TBlock* block) { slots_[end_++] = block; }
+  void pop_front() { ++first_; }
+
+ private:
+  std::array<TBlock*, 2 * kMaxRunBlocks> slots_;
+  uint32_t first_ = kMaxRunBlocks;
+  uint32_t end_ = kMaxRunBlocks + 1;
+};
+
 // One pending transfer over consecutive blocks.
 struct TRequest {
   uint8_t Operation;
@@ -34,13 +59,12 @@ struct TRequest {
   uint64_t LastBlock;
   uint32_t BlockCount;
   uint32_t BlockSize;
-  std::deque<TBlock*> Blocks;  // in ascending block order
+  TRunBlocks Blocks;
 };
 
 class TScheduler : public TEFThread {
  public:
-  // The longest run one transfer holds.
-  static constexpr uint32_t kMaxRunBlocks = 32;
+  static constexpr uint32_t kMaxRunBlocks = EFS::kMaxRunBlocks;
   // How long the thread sleeps when nothing wakes it.
   static constexpr std::chrono::milliseconds kIdleWait{2000};
   // How long Stop waits between wake-ups.
@@ -69,6 +93,10 @@ class TScheduler : public TEFThread {
   void Execute() override {}
   // Fails whatever is still queued or listed, and refuses later submissions.
   void OnThreadEnd() override;
+  // Ends the I/O of every block still in the request, leaving the failure of its operation on it.
+  static void FailRequest(TRequest& request);
+  // Unpins and ends the I/O of every block still in the request, in order.
+  static void EndTransfers(TRequest& request);
 
   Platform::ManualResetEvent wake_{false};
   TNonBlockingQueue<std::unique_ptr<TRequest>> incoming_;
@@ -81,18 +109,24 @@ class TScheduler : public TEFThread {
   ICryptoModule* crypto_ = nullptr;
 };
 
-// The scheduler the block manager runs.
+// The scheduler the block manager runs. Its transfer thread moves one run while this thread
+// encrypts or decrypts the next: up to kPipelineDepth runs are under way at once, performed
+// and ended in list order.
 class TFastScheduler final : public TScheduler {
  public:
+  static constexpr size_t kPipelineDepth = 16;
+
   TFastScheduler() = default;
   ~TFastScheduler() override;
 
  protected:
   void Execute() override;
+  void OnThreadEnd() override;
 
  private:
-  struct TFreeBuffer {
-    void operator()(uint8_t* buffer) const { std::free(buffer); }
+  struct TInFlight {
+    std::unique_ptr<TRequest> request;
+    TTransferJob job;
   };
 
   void MergeIncoming();
@@ -101,12 +135,15 @@ class TFastScheduler final : public TScheduler {
   void MoveFirstBlock(TRequest& pending, uint64_t newFirst);
   void Unindex(const TRequest& request);
   void PerformListed();
-  void PerformRead(TRequest& request);
-  void PerformWrite(TRequest& request);
-  uint8_t* RunBuffer(size_t bytes);
+  void StartTransfer(TRequestList& list);
+  void CompleteOldest();
+  void EncryptRun(const TRequest& request, uint8_t* buffer);
+  void DecryptRun(TRequest& request, uint32_t error);
 
-  std::unique_ptr<uint8_t, TFreeBuffer> runBuffer_;
-  size_t runBufferSize_ = 0;
+  TTransferThread transfers_;
+  std::array<TAlignedBuffer, kPipelineDepth> buffers_;
+  std::deque<TInFlight> inFlight_;  // oldest first; its jobs stay in place while posted
+  size_t started_ = 0;
 };
 
 }  // namespace EFS

@@ -80,6 +80,8 @@ class TFaultyContainer final : public IContainer {
   std::atomic<int> failReads{0};
   std::atomic<int> failWrites{0};
   std::atomic<int> failSeeks{0};
+  // Transfers that raise an engine error other than a container failure.
+  std::atomic<int> breakTransfers{0};
 
   // Only the scheduler thread transfers; read the record once it has stopped.
   const std::vector<TTransfer>& Transfers() const { return transfers_; }
@@ -92,6 +94,7 @@ class TFaultyContainer final : public IContainer {
   void ReadBlock(TBlock& block) override { inner_.ReadBlock(block); }
   void Read(void* buffer, uint32_t count) override {
     if (Consume(failReads)) throw ReadErr(WindowsErrorText(EIO));
+    if (Consume(breakTransfers)) throw EFException(u"Container broken!");
     transfers_.push_back({'R', position_ / blockSize_, count / blockSize_});
     inner_.Read(buffer, count);
     position_ += count;
@@ -99,6 +102,7 @@ class TFaultyContainer final : public IContainer {
   void WriteBlock(const TBlock& block) override { inner_.WriteBlock(block); }
   void Write(const void* buffer, uint32_t count) override {
     if (Consume(failWrites)) throw WriteErr(WindowsErrorText(ENOSPC));
+    if (Consume(breakTransfers)) throw EFException(u"Container broken!");
     transfers_.push_back({'W', position_ / blockSize_, count / blockSize_});
     inner_.Write(buffer, count);
     position_ += count;

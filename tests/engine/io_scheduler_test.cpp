@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -199,28 +200,64 @@ TEST_F(SchedulerTest, ContainerFailuresBecomeTheBlocksErrors) {
   EXPECT_THROW(lazy.CheckError(), TBlock::WriteErr);
 }
 
-TEST_F(SchedulerTest, ADeadThreadFailsItsWorkInsteadOfLeavingCallersWaiting) {
-  TBCryptoModule keyless;
-  scheduler->SetCryptoModule(&keyless);
+TEST_F(SchedulerTest, AFailedRunLeavesTheRunsAroundItWhole) {
+  // More runs than the pipeline holds, queued at once; the first write fails.
+  const uint64_t runs = TFastScheduler::kPipelineDepth + 3;
   std::vector<TBlock*> queued;
-  for (uint64_t number = 20; number < 24; ++number) {
+  for (uint64_t number = 0; number < runs * kMaxRunBlocks; ++number) {
     queued.push_back(&NewBlock(number, bfDirty | bfValid));
     scheduler->Submit(*queued.back(), ioWrite, false);
   }
+  container.failWrites = 1;
   scheduler->Resume();
-  // Encrypting without a master key raises inside the thread body and ends it.
-  ASSERT_TRUE(scheduler->WaitFor(10s));
-  ASSERT_NE(scheduler->FatalException(), nullptr);
-  EXPECT_EQ(scheduler->FatalException()->Message, u"No master key!");
+  scheduler->Stop();
+  ASSERT_EQ(container.Transfers().size(), runs - 1);
   for (TBlock* block : queued) {
-    EXPECT_TRUE(block->IsIdle()) << block->Number();
-    EXPECT_EQ(block->Error(), beWrite) << block->Number();
-    EXPECT_TRUE(block->HasFlag(bfDirty));
+    const bool inFailedRun = block->Number() < kMaxRunBlocks;
+    EXPECT_TRUE(block->IsIdle());
+    EXPECT_EQ(block->Error(), inFailedRun ? uint32_t{beWrite} : uint32_t{beNone}) << block->Number();
+    EXPECT_EQ(block->HasFlag(bfDirty), inFailedRun) << block->Number();
     EXPECT_EQ(block->Pins(), 0);
   }
-  TBlock& late = NewBlock(3);
-  EXPECT_THROW(scheduler->Submit(late, ioRead, true), TBlock::ReadErr) << "a submission after the end fails at once";
-  EXPECT_TRUE(late.IsIdle());
+  EXPECT_EQ(scheduler->FatalException(), nullptr);
+}
+
+TEST_F(SchedulerTest, ADeadThreadFailsItsWorkInsteadOfLeavingCallersWaiting) {
+  TBCryptoModule keyless;
+  const struct {
+    const char* name;
+    std::function<void()> breakIt;
+    const char16_t* message;
+  } cases[] = {
+      {"encryption fails", [this, &keyless] { scheduler->SetCryptoModule(&keyless); }, u"No master key!"},
+      {"the container raises another error", [this] { container.breakTransfers = 1; }, u"Container broken!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scheduler = std::make_unique<TFastScheduler>();
+    scheduler->SetContainer(&container);
+    scheduler->SetCryptoModule(&crypto);
+    c.breakIt();
+    std::vector<TBlock*> queued;
+    for (uint64_t number = 20; number < 20 + 3 * kMaxRunBlocks; number += kMaxRunBlocks / 2) {
+      queued.push_back(&NewBlock(number, bfDirty | bfValid));
+      scheduler->Submit(*queued.back(), ioWrite, false);
+    }
+    scheduler->Resume();
+    // The error leaves the thread body and ends the thread.
+    ASSERT_TRUE(scheduler->WaitFor(10s));
+    ASSERT_NE(scheduler->FatalException(), nullptr);
+    EXPECT_EQ(scheduler->FatalException()->Message, c.message);
+    for (TBlock* block : queued) {
+      EXPECT_TRUE(block->IsIdle()) << block->Number();
+      EXPECT_EQ(block->Error(), beWrite) << block->Number();
+      EXPECT_TRUE(block->HasFlag(bfDirty));
+      EXPECT_EQ(block->Pins(), 0);
+    }
+    TBlock& late = NewBlock(3);
+    EXPECT_THROW(scheduler->Submit(late, ioRead, true), TBlock::ReadErr) << "a submission after the end fails at once";
+    EXPECT_TRUE(late.IsIdle());
+  }
 }
 
 TEST_F(SchedulerTest, AStopBeforeAnyResumeFailsWhatWasQueued) {

@@ -1,0 +1,62 @@
+#pragma once
+// The scheduler's hands on the container: moves whole runs between run buffers and the
+// container on a thread of its own, one run after another in the order they are posted, and
+// hands read blocks their bytes, while the scheduler thread encrypts or decrypts other runs.
+// Only this thread touches the container between mount and unmount.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+
+#include "engine/container.h"
+#include "engine/efthread.h"
+
+namespace EFS {
+
+class TBlock;
+
+struct TTransferJob {
+  IContainer* container = nullptr;
+  bool write = false;
+  int64_t offset = 0;
+  uint8_t* buffer = nullptr;
+  uint32_t bytes = 0;
+  // A read's blocks, one after another in the buffer, each given its bytes once they are in.
+  TBlock* const* readInto = nullptr;
+  uint32_t blockSize = 0;
+  // Results: the block error code of a failed read, write or seek, or the other error the
+  // transfer raised, which the scheduler thread raises again.
+  uint32_t error = 0;
+  std::exception_ptr failure;
+  bool posted = false;
+  bool done = false;
+};
+
+class TTransferThread final : public TEFThread {
+ public:
+  TTransferThread() = default;
+  ~TTransferThread() override;
+
+  // The job is done in turn; once the thread has stopped it is done at once, as a failure.
+  void Post(TTransferJob& job);
+  // Waits until a posted job is done.
+  void WaitDone(TTransferJob& job);
+  // Does what was posted, then ends the thread.
+  void Stop();
+
+ protected:
+  void Execute() override;
+  void OnThreadEnd() override;
+
+ private:
+  static void Transfer(TTransferJob& job);
+
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::condition_variable done_;
+  std::deque<TTransferJob*> queue_;
+  bool ended_ = false;
+};
+
+}  // namespace EFS
