@@ -26,6 +26,7 @@
 #include "fileman/ui/temp_choice.h"
 #include "platform/private_folder.h"
 #include "platform/raii.h"
+#include "ui/translation.h"
 #include "ui/support/modal_driver.h"
 
 namespace {
@@ -417,6 +418,18 @@ TEST_F(FileMonitorTest, ClosingProgramTakesEndedCopiesOutOfTheRecentFiles) {
   EXPECT_TRUE(monitor.Items.empty());
   EXPECT_EQ(monitor.FileView->topLevelItemCount(), 0);
   EXPECT_FALSE(monitor.HasEditingItems());
+}
+
+TEST_F(FileMonitorTest, ShowsItsTextsInTheChosenLanguage) {
+  WriteFile(Engine(), u"/plan.txt", Bytes(100, 16));
+  Open(QStringLiteral("plan.txt"), &TfmTempChoice::btPC);
+  Translation::UseLanguage(QStringLiteral("de"));
+  monitor.Retranslate();
+  EXPECT_EQ(monitor.windowTitle(), QStringLiteral("Dateimonitor"));
+  EXPECT_EQ(monitor.FileView->headerItem()->text(1), QStringLiteral("Temporärer Speicherort"));
+  EXPECT_EQ(StatusOfRow(0), QStringLiteral("In Bearbeitung"));
+  EXPECT_EQ(monitor.btFinish->text(), QStringLiteral("Änderungen speichern"));
+  EXPECT_EQ(monitor.FileView->topLevelItem(0)->text(0), QStringLiteral("plan.txt"));
 }
 
 }  // namespace
