@@ -212,8 +212,6 @@ void TFastScheduler::StartTransfer(TRequestList& list) {
   running.job.offset = static_cast<int64_t>(request.FirstBlock * request.BlockSize);
   running.job.buffer = buffer;
   running.job.bytes = static_cast<uint32_t>(bytes);
-  running.job.readInto = write ? nullptr : request.Blocks.begin();
-  running.job.blockSize = request.BlockSize;
   transfers_.Post(running.job);
 }
 
@@ -225,7 +223,7 @@ void TFastScheduler::CompleteOldest() {
   if (running.job.failure) std::rethrow_exception(running.job.failure);
   TRequest& request = *running.request;
   if (request.Operation == ioRead) {
-    DecryptRun(request, running.job.error);
+    DecryptRun(request, running.job.buffer, running.job.error);
   } else {
     for (TBlock* block : request.Blocks) {
       if (running.job.error != beNone) {
@@ -253,13 +251,16 @@ void TFastScheduler::EncryptRun(const TRequest& request, uint8_t* buffer) {
   }
 }
 
-// The transfer thread has put each block's bytes in place.
-void TFastScheduler::DecryptRun(TRequest& request, uint32_t error) {
+// The copy out of the run buffer happens here, not on the transfer thread, so that each block
+// is copied and decrypted while it sits in the cache of one processor.
+void TFastScheduler::DecryptRun(TRequest& request, const uint8_t* buffer, uint32_t error) {
   for (TBlock* block : request.Blocks) {
     if (error != beNone) {
       block->SetError(error);
       continue;
     }
+    std::memcpy(block->Buffer(), buffer, request.BlockSize);
+    buffer += request.BlockSize;
     if (!block->HasFlag(bfPlain)) {
       block->SetFlags(bfEncrypted);
       crypto_->DecryptBlock(*block);

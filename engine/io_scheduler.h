@@ -138,7 +138,7 @@ class TFastScheduler final : public TScheduler {
   void StartTransfer(TRequestList& list);
   void CompleteOldest();
   void EncryptRun(const TRequest& request, uint8_t* buffer);
-  void DecryptRun(TRequest& request, uint32_t error);
+  void DecryptRun(TRequest& request, const uint8_t* buffer, uint32_t error);
 
   TTransferThread transfers_;
   std::array<TAlignedBuffer, kPipelineDepth> buffers_;

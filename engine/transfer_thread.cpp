@@ -1,7 +1,5 @@
 #include "engine/transfer_thread.h"
 
-#include <cstring>
-
 #include "engine/block.h"
 
 namespace EFS {
@@ -79,9 +77,6 @@ void TTransferThread::Transfer(TTransferJob& job) {
       job.container->Write(job.buffer, job.bytes);
     } else {
       job.container->Read(job.buffer, job.bytes);
-      for (uint32_t offset = 0; offset < job.bytes; offset += job.blockSize) {
-        std::memcpy((*job.readInto++)->Buffer(), job.buffer + offset, job.blockSize);
-      }
     }
   } catch (const IContainer::ReadErr&) {
     job.error = beRead;

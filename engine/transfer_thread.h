@@ -1,8 +1,8 @@
 #pragma once
 // The scheduler's hands on the container: moves whole runs between run buffers and the
-// container on a thread of its own, one run after another in the order they are posted, and
-// hands read blocks their bytes, while the scheduler thread encrypts or decrypts other runs.
-// Only this thread touches the container between mount and unmount.
+// container on a thread of its own, one run after another in the order they are posted, while
+// the scheduler thread encrypts or decrypts other runs. Only this thread touches the container
+// between mount and unmount.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -14,17 +14,12 @@
 
 namespace EFS {
 
-class TBlock;
-
 struct TTransferJob {
   IContainer* container = nullptr;
   bool write = false;
   int64_t offset = 0;
   uint8_t* buffer = nullptr;
   uint32_t bytes = 0;
-  // A read's blocks, one after another in the buffer, each given its bytes once they are in.
-  TBlock* const* readInto = nullptr;
-  uint32_t blockSize = 0;
   // Results: the block error code of a failed read, write or seek, or the other error the
   // transfer raised, which the scheduler thread raises again.
   uint32_t error = 0;
