@@ -175,8 +175,10 @@ class TEFilesystem {
   bool IsAncestor(const TDentry* a, const TDentry* b) const;
   bool HasListing(const TDentry* folder) const;
 
-  // Open-file records and file data (efilesystem_file_data.cpp).
+  // File handles (efilesystem_handles.cpp).
   TFile& RequireHandle(uint64_t handle);
+
+  // Open-file records and file data (efilesystem_file_data.cpp).
   std::unique_ptr<TFile> OpenDentry(TDentry* dentry, uint16_t access, uint16_t flags);
   // Writes the inode when the record changed the file, then frees the record.
   void ReleaseFile(std::unique_ptr<TFile> file);
@@ -190,7 +192,6 @@ class TEFilesystem {
   void Truncate(TFile& file, uint64_t size);
   uint64_t BlockSize() const;
 
-  IContainer* container_ = nullptr;
   std::unique_ptr<TBlockManager> blockManager_;
   std::unique_ptr<TInodeManager> inodeManager_;
   // The real root owns the whole tree; root_ is the root of the name space, itself or a folder below it.

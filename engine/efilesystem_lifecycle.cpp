@@ -55,7 +55,6 @@ void TEFilesystem::Discard() {
   // Stops the worker threads without writing anything more to the container.
   blockManager_.reset();
   cryptoModule_.reset();
-  container_ = nullptr;
   mounted_ = false;
 }
 
@@ -85,7 +84,6 @@ void TEFilesystem::Format(IContainer* container, uint16_t blockSize, const uint8
   if (mounted_ || !blockManager_) Init();
 
   try {
-    container_ = container;
     cryptoModule_->SetPassphrase(passphrase, passphraseLength);
     cryptoModule_->GenerateMasterKey(kMasterKeySize);
     blockManager_->InitSuperblock(blockSize, totalBlocks, *cryptoModule_);
@@ -119,7 +117,6 @@ void TEFilesystem::Mount(IContainer* container, const uint8_t* passphrase, uint1
   bool replayed = false;
   bool recoveryFailed = false;
   try {
-    container_ = container;
     cryptoModule_->SetPassphrase(passphrase, passphraseLength);
     blockManager_->SetContainer(container);
     blockManager_->SetCryptoModule(cryptoModule_.get());

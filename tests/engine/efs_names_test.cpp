@@ -5,6 +5,7 @@
 #include <set>
 
 #include "efs_fixture.h"
+#include "engine/inode_manager.h"
 
 namespace EFS::Testing {
 namespace {
@@ -297,6 +298,29 @@ TEST_F(EfsNames, AListingSeesEntriesMadeWhileItIsOpenAtItsEnd) {
   while (fs_.FindNext(handle, data)) seen.push_back(data.Name);
   fs_.FindClose(handle);
   EXPECT_EQ(seen, (Names{u".", u"..", u"a", u"b"}));
+}
+
+// A folder whose loading fails half-way stays unloaded: nothing of it is written back with a
+// record count too small, and it loads whole once the damage is gone.
+TEST_F(EfsNames, AFolderThatFailsToLoadHalfWayStaysUnloaded) {
+  fs_.MakeDir(u"/d");
+  for (const char16_t* name : {u"/d/first", u"/d/damaged", u"/d/last"}) WriteFile(name, "x");
+  fs_.Unmount();
+  const uint64_t inode = CheckConsistency(container_, kEfsPassphrase).InodeOf.at("/d/damaged");
+  const std::vector<uint8_t> intact = container_.RawBlock(inode);
+  container_.OverwriteRaw(inode * 4096, std::vector<uint8_t>(4096, 0));
+
+  MountFrom(fs_, container_);
+  for (int attempt = 0; attempt < 2; ++attempt)
+    ExpectError<TInodeManager::InvalidInodeErr>([&] { List(u"/d"); }, u"Invalid inode signature!", "listing");
+  EXPECT_THROW(WriteFile(u"/d/new", "y"), TInodeManager::InvalidInodeErr);
+  EXPECT_THROW(fs_.Remove(u"/d/first"), TInodeManager::InvalidInodeErr);
+  EXPECT_EQ(List(u"/"), (Names{u".", u"..", u"d"}));
+  fs_.Unmount();
+
+  container_.OverwriteRaw(inode * 4096, intact);
+  MountFrom(fs_, container_);
+  EXPECT_EQ(List(u"/d"), (Names{u".", u"..", u"first", u"damaged", u"last"}));
 }
 
 class EfsLargeFolder : public TEfsTest {

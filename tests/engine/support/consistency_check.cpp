@@ -163,6 +163,7 @@ class TChecker {
       return;
     }
     ++report_.Inodes;
+    report_.InodeOf[path] = number;
     Claim(number, 1, path + " (inode)");
     const std::vector<uint8_t> record = Plain(number);
     const auto header = InodeFormat::DecodeHeader(std::span(record).first<InodeFormat::kHeaderSize>());

@@ -8,6 +8,7 @@
 // unmounted again.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ struct TConsistencyReport {
   uint64_t Inodes = 0;
   uint64_t Folders = 0;
   uint64_t MostExtents = 0;  // of any one inode
+  // The inode of every path reached, for tests that damage one.
+  std::map<std::string, uint64_t> InodeOf;
 
   bool Consistent() const { return Problems.empty(); }
   // The problems, one a line, for a failure message.
