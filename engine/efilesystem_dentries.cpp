@@ -146,11 +146,14 @@ void TEFilesystem::AddDirEntry(TFsTransaction& transaction, TDentry* folder, std
   const bool reused = !freeRecords.empty();
   const uint64_t offset = reused ? freeRecords.front() : directory->Inode->Size();
   if (reused) freeRecords.pop_front();
+  // A moved entry goes back to its old record should the move fail.
+  const uint64_t previousOffset = added->RecordOffset();
   added->SetRecordOffset(offset);
-  transaction.OnRollback([this, &transaction, folder, added, offset, reused] {
+  transaction.OnRollback([this, &transaction, folder, added, offset, reused, previousOffset] {
     const size_t position = folder->ChildPosition(added);
     if (position < folder->ChildCount()) transaction.Park(DetachEntry(folder, position));
     if (reused) folder->FreeRecords().push_front(offset);
+    added->SetRecordOffset(previousOffset);
   });
 
   std::array<uint8_t, kRecordSize> record;

@@ -356,10 +356,14 @@ TEST_F(EfsLargeFolder, RemovingEntriesWhileListingNeitherSkipsNorRepeats) {
 }
 
 // A failed change leaves no phantom entry in memory, and nothing on the container.
-TEST_F(EfsNames, FailedCreationsLeaveNoTrace) {
-  for (int i = 0; i < 4; ++i) WriteFile(u"/f" + Platform::FromUtf8(std::to_string(i)), "");
+TEST_F(EfsNames, FailedChangesLeaveNoTrace) {
+  for (int i = 0; i < 3; ++i) WriteFile(u"/f" + Platform::FromUtf8(std::to_string(i)), "");
+  fs_.MakeDir(u"/sub");
+  WriteFile(u"/sub/x", "moving");
   FillUntilFree(2);
   ASSERT_EQ(SizeOf(u"/"), 3644u) << "the root's first block is full: one more entry needs a block";
+  const Names root{u".", u"..", u"f0", u"f1", u"f2", u"sub", u"filler"};
+
   // The folder's inode and the root's new record take both blocks; its own data finds none.
   ExpectError<TBlockManager::OutOfBlocksErr>([&] { fs_.MakeDir(u"/late"); }, u"No free blocks available!");
   EXPECT_FALSE(fs_.Exists(u"/late"));
@@ -371,12 +375,20 @@ TEST_F(EfsNames, FailedCreationsLeaveNoTrace) {
   ExpectError<TBlockManager::OutOfBlocksErr>([&] { fs_.Open(u"/late", 0, 0, odCreateNew, 0, 0); },
                                              u"No free blocks available!");
   EXPECT_FALSE(fs_.Exists(u"/late"));
-  const Names expected{u".", u"..", u"f0", u"f1", u"f2", u"f3", u"filler"};
-  EXPECT_EQ(List(u"/"), expected);
+
+  // A move whose new record finds no block puts the entry back where it was, name and all.
+  FillUntilFree(0);
+  ExpectError<TBlockManager::OutOfBlocksErr>([&] { fs_.Rename(u"/sub/x", u"/moved"); }, u"No free blocks available!");
+  EXPECT_FALSE(fs_.Exists(u"/moved"));
+  EXPECT_EQ(List(u"/sub"), (Names{u".", u"..", u"x"}));
+  EXPECT_EQ(ReadFile(u"/sub/x"), "moving");
+  EXPECT_EQ(List(u"/"), root);
+
   fs_.Remove(u"/f0");
-  WriteFile(u"/late", "");  // takes f0's record and inode block
+  fs_.Rename(u"/sub/x", u"/moved");  // takes f0's record
   Remount();
-  EXPECT_EQ(List(u"/"), (Names{u".", u"..", u"late", u"f1", u"f2", u"f3", u"filler"}));
+  EXPECT_EQ(List(u"/"), (Names{u".", u"..", u"moved", u"f1", u"f2", u"sub", u"filler"}));
+  EXPECT_EQ(ReadFile(u"/moved"), "moving");
 }
 
 }  // namespace
