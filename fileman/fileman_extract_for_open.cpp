@@ -1,5 +1,7 @@
 // The clear copy of one file for an outside program.
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "engine/efstream.h"
 #include "engine/path.h"

@@ -1,5 +1,5 @@
 // Upload: files and folders of the PC's disks into the current folder of the safe.
-#include <sys/stat.h>
+#include <cerrno>
 
 #include "fileman/bulk_driver.h"
 #include "fileman/chunk_pump.h"

@@ -1,0 +1,250 @@
+// Upload and extract through the file manager over a real container file: 1 GiB of mixed files
+// (one large file of three quarters, and 64 KiB files in folders for the rest) uploaded from a
+// host folder into the safe and extracted again into another, the large file and the folder of
+// small ones as two items. Each rate stands beside the engine's own write or read rate of the
+// same files, measured in the same run through TEFilesystem directly; the ratio is what the
+// file manager costs on top of the engine (host reads and writes, staging, syncs, progress,
+// audit records). Every read phase starts after a remount, from a cold cache.
+//
+//   hostops_bench [folder for the container and the host files, default "."] [MiB, default 1024]
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/efs_handle_raii.h"
+#include "engine/efilesystem.h"
+#include "engine/winfile_container.h"
+#include "fileman/fileman.h"
+#include "platform/wide_string.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kMiB = 1024.0 * 1024.0;
+constexpr size_t kChunk = 4 * 1024 * 1024;
+constexpr uint64_t kSmallFileSize = 64 * 1024;
+constexpr int kSmallFolders = 16;
+const uint8_t kPassphrase[] = "benchmark passphrase";
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void Figure(const std::string& name, double value, const std::string& limitName, double limit) {
+  std::printf(
+      "{\"bench\":\"hostops\",\"figure\":\"%s\",\"value\":%.1f,\"unit\":\"MiB/s\",\"limit_name\":\"%s\","
+      "\"limit\":%.1f,\"ratio\":%.3f,\"aim\":\"at least\"}\n",
+      name.c_str(), value, limitName.c_str(), limit, limit > 0 ? value / limit : 0.0);
+  std::fflush(stdout);
+}
+
+// One file of the set: its path below the set's root and its size.
+struct TBenchFile {
+  std::string path;
+  uint64_t size;
+};
+
+// A part of the set, uploaded and extracted as one item: the large file, or the folder of
+// small files.
+struct TBenchPart {
+  const char* name;
+  std::string item;
+  std::vector<TBenchFile> files;
+  uint64_t bytes = 0;
+  double seconds[4] = {};  // engine write, upload, engine read, extract
+};
+
+std::vector<TBenchPart> FileSet(uint64_t totalBytes) {
+  TBenchPart large{"large", "large.bin", {{"large.bin", totalBytes * 3 / 4}}, totalBytes * 3 / 4};
+  TBenchPart small{"small", "small", {}, 0};
+  for (uint64_t i = 0; i < (totalBytes - large.bytes) / kSmallFileSize; ++i) {
+    small.files.push_back({"small/s" + std::to_string(i % kSmallFolders) + "/f" + std::to_string(i) + ".bin", kSmallFileSize});
+    small.bytes += kSmallFileSize;
+  }
+  return {large, small};
+}
+
+// The rates of one phase pair (engine and file manager) for each part and for the whole set.
+void Figures(const std::vector<TBenchPart>& parts, const char* operation, const char* engineOperation, int engine,
+             int fileManager) {
+  uint64_t bytes = 0;
+  double engineSeconds = 0, fileManagerSeconds = 0;
+  for (const TBenchPart& part : parts) {
+    Figure(std::string(operation) + "_" + part.name + "_mib_s", part.bytes / kMiB / part.seconds[fileManager],
+           std::string("engine_") + engineOperation + "_" + part.name + "_mib_s", part.bytes / kMiB / part.seconds[engine]);
+    bytes += part.bytes;
+    engineSeconds += part.seconds[engine];
+    fileManagerSeconds += part.seconds[fileManager];
+  }
+  Figure(std::string(operation) + "_mixed_mib_s", bytes / kMiB / fileManagerSeconds,
+         std::string("engine_") + engineOperation + "_mixed_mib_s", bytes / kMiB / engineSeconds);
+}
+
+void FillChunk(std::vector<uint8_t>& chunk, uint64_t seed) {
+  for (size_t i = 0; i < chunk.size(); i += 512) chunk[i] = static_cast<uint8_t>(seed + i / 512);
+}
+
+bool WriteHostSet(const std::string& root, const std::vector<TBenchFile>& files) {
+  std::vector<uint8_t> chunk(kChunk, 0x5A);
+  for (const TBenchFile& file : files) {
+    const std::filesystem::path path = root + "/" + file.path;
+    std::filesystem::create_directories(path.parent_path());
+    const int handle = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+    if (handle < 0) return false;
+    for (uint64_t done = 0; done < file.size; done += kChunk) {
+      FillChunk(chunk, done / kChunk + file.size);
+      const size_t count = std::min<uint64_t>(kChunk, file.size - done);
+      if (::write(handle, chunk.data(), count) != static_cast<ssize_t>(count)) return false;
+    }
+    ::close(handle);
+  }
+  ::sync();
+  return true;
+}
+
+// The same files written through the engine from memory, each closed before the next.
+void EngineWrite(EFS::TEFilesystem& fs, const std::vector<TBenchFile>& files) {
+  std::vector<uint8_t> chunk(kChunk, 0x5A);
+  for (const TBenchFile& file : files) {
+    const WideString path = u"/engine/" + Platform::FromUtf8(file.path);
+    for (size_t slash = path.find(u'/', 8); slash != WideString::npos; slash = path.find(u'/', slash + 1)) {
+      if (!fs.Exists(path.substr(0, slash))) fs.MakeDir(path.substr(0, slash));
+    }
+    const EFS::TEFSFileHandleRAII handle(&fs, fs.Open(path, 0x7E0, 1, EFS::odCreateNew, EFS::eaFile, 0));
+    for (uint64_t done = 0; done < file.size; done += kChunk) {
+      uint64_t written = 0;
+      fs.Write(handle.Handle(), chunk.data(), std::min<uint64_t>(kChunk, file.size - done), written);
+    }
+  }
+}
+
+void EngineRead(EFS::TEFilesystem& fs, const std::vector<TBenchFile>& files) {
+  std::vector<uint8_t> chunk(kChunk);
+  for (const TBenchFile& file : files) {
+    const EFS::TEFSFileHandleRAII handle(
+        &fs, fs.Open(u"/engine/" + Platform::FromUtf8(file.path), 0x7E0, 1, EFS::odOpenExisting, EFS::eaFile, 0));
+    uint64_t read = 0;
+    while (fs.Read(handle.Handle(), chunk.data(), chunk.size(), read) && read > 0) {
+    }
+  }
+}
+
+bool SameSizes(const std::string& root, const std::vector<TBenchPart>& parts) {
+  for (const TBenchPart& part : parts) {
+    for (const TBenchFile& file : part.files) {
+      std::error_code error;
+      if (std::filesystem::file_size(root + "/" + file.path, error) != file.size || error) return false;
+    }
+  }
+  return true;
+}
+
+double Timed(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return Seconds(start);
+}
+
+// Counts the boxes of a run that should have shown none, and tells them.
+class TBenchPrompt final : public TFileManPrompt {
+ public:
+  TPromptButton Ask(TPromptType, const QString& text, TPromptButtons, int) override {
+    std::fprintf(stderr, "box: %s\n", text.toStdString().c_str());
+    ++boxes;
+    return TPromptButton::Cancel;
+  }
+  int boxes = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  const std::string folder = std::filesystem::absolute(argc > 1 ? argv[1] : ".").string();
+  const uint64_t totalBytes = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) * 1024 * 1024;
+  const std::string container = folder + "/hostops_bench.efs";
+  const std::string in = folder + "/hostops_bench_in";
+  const std::string out = folder + "/hostops_bench_out";
+  std::vector<TBenchPart> parts = FileSet(totalBytes);
+
+  int status = 0;
+  std::filesystem::remove_all(in);
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  {
+    const int handle = ::open(container.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    // Room for both sets, the journal, the audit log and the folders.
+    bool written = handle >= 0 && ::ftruncate(handle, static_cast<off_t>(2 * totalBytes + 256 * 1024 * 1024)) == 0;
+    for (const TBenchPart& part : parts) written = written && WriteHostSet(in, part.files);
+    if (!written) {
+      std::fprintf(stderr, "cannot prepare the files in %s\n", folder.c_str());
+      return 1;
+    }
+    ::close(handle);
+  }
+
+  EFS::TWinfileContainer file;
+  file.Mount(EFS::IContainer::kModeReadWrite, Platform::FromUtf8(container));
+  TBenchPrompt prompt;
+  try {
+    auto fileMan = std::make_unique<TFileMan>();
+    fileMan->Prompt = &prompt;
+    fileMan->OnOperationStart = [](TFileMan* sender, const QString&) { sender->BeginLogSession(); };
+    fileMan->OnOperationEnd = [](TFileMan* sender) { sender->FlushLog(); };
+    fileMan->Filesystem->Init();
+    fileMan->Filesystem->Format(&file, 4096, kPassphrase, sizeof kPassphrase - 1);
+    fileMan->Mounted = true;
+    fileMan->OpenLog();
+    fileMan->Filesystem->MakeDir(u"/engine");
+
+    EFS::TEFilesystem& fs = *fileMan->Filesystem;
+    for (TBenchPart& part : parts) {
+      part.seconds[0] = Timed([&] { EngineWrite(fs, part.files); });
+      part.seconds[1] = Timed([&] { fileMan->UploadItems({QString::fromStdString(in + "/" + part.item)}); });
+    }
+
+    for (TBenchPart& part : parts) {
+      for (int phase : {2, 3}) {
+        fileMan->CloseLog();
+        fs.Unmount();
+        fs.Init();
+        fs.Mount(&file, kPassphrase, sizeof kPassphrase - 1);
+        fileMan->OpenLog();
+        part.seconds[phase] = Timed([&] {
+          if (phase == 2) {
+            EngineRead(fs, part.files);
+          } else {
+            fileMan->ExtractItems({QString::fromStdString("/" + part.item)}, QString::fromStdString(out));
+          }
+        });
+      }
+    }
+
+    Figures(parts, "upload", "write", 0, 1);
+    Figures(parts, "extract", "read", 2, 3);
+    if (prompt.boxes > 0 || !SameSizes(out, parts)) {
+      std::fprintf(stderr, "the files did not all come back\n");
+      status = 1;
+    }
+    fileMan->CloseLog();
+    fileMan->Filesystem->Unmount();
+  } catch (const EFS::EFException& error) {
+    std::fprintf(stderr, "engine error: %s\n", Platform::ToUtf8(error.Message).c_str());
+    status = 1;
+  } catch (const EWideException& error) {
+    std::fprintf(stderr, "file manager error: %s\n", Platform::ToUtf8(error.Message).c_str());
+    status = 1;
+  }
+  file.Close();
+  ::unlink(container.c_str());
+  std::filesystem::remove_all(in);
+  std::filesystem::remove_all(out);
+  return status;
+}
