@@ -84,7 +84,13 @@ void TEFilesystem::WriteAt(TFile& file, const void* buffer, uint64_t count) {
   file.Written = true;
   if (count == 0) return;
   TInode& inode = *file.Inode;
-  const uint64_t trusted = std::min(inode.Size(), AllocatedBytes(inode, BlockSize()));
+  const uint64_t blockSize = BlockSize();
+  const uint64_t allocated = AllocatedBytes(inode, blockSize);
+  // A write far behind the end would fill the container with zeros before it failed.
+  const uint64_t end = file.Position + count;
+  if (end > allocated && (end - allocated + blockSize - 1) / blockSize > blockManager_->Superblock().FreeBlocks())
+    throw TBlockManager::OutOfBlocksErr();
+  const uint64_t trusted = std::min(inode.Size(), allocated);
   if (file.Position > trusted) WriteZeros(file, trusted, file.Position);
   WriteData(file, file.Position, static_cast<const uint8_t*>(buffer), count);
   file.Position += count;

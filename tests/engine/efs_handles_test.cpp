@@ -302,6 +302,13 @@ TEST_F(EfsHandles, AFailedWriteLeavesSizeAndPositionAsTheyWere) {
   EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), 5u);
   EXPECT_EQ(ReadAll(handle), "start");
   Put(handle, "!");
+  // Far past the end, behind a SetSize: refused before any zeros are written.
+  fs_.SetSize(handle, uint64_t{1} << 40);
+  fs_.Seek(handle, 0, skEnd);
+  const uint64_t freeBefore = FreeBytes();
+  ExpectError<TBlockManager::OutOfBlocksErr>([&] { fs_.Write(handle, "x", 1, written); }, u"No free blocks available!");
+  EXPECT_EQ(FreeBytes(), freeBefore);
+  fs_.SetSize(handle, 6);
   fs_.Close(handle);
   EXPECT_EQ(ReadFile(u"/f"), "start!");
 }
