@@ -24,6 +24,15 @@ constexpr size_t kRecordsPerRead = 128;
 
 bool IsSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
 
+// Whether a record other than "." and ".." names the folder itself or a folder above it: the
+// name space would go on without end below it.
+bool LeadsBack(const TDentry* folder, const DirRecord& record) {
+  if (record.name == u"." || record.name == u"..") return false;
+  for (const TDentry* above = folder; above; above = above->Parent())
+    if (above->Inode()->Number() == record.inode) return true;
+  return false;
+}
+
 }  // namespace
 
 WideString TEFilesystem::PreparePath(const WideString& path) {
@@ -98,6 +107,7 @@ void TEFilesystem::LoadDirectory(TDentry* folder) {
           folder->FreeRecords().push_back(recordOffset);
           continue;
         }
+        if (LeadsBack(folder, record)) throw EFIntegrityException(FilesystemErrors::kFolderLoop);
         TInode* inode = inodeManager_->GetInode(record.inode);
         folder->AttachChild(std::make_unique<TDentry>(inode, folder, record.name, recordOffset));
         inodeManager_->ReleaseInode(inode);

@@ -31,10 +31,13 @@ run_tests() { # config, ctest label arguments...
   fi
 }
 
-run_tests release
+# The soak runs (label "soak") take far longer and are left to be run by hand.
+run_tests release -LE soak
 # The sanitizer builds cover the layers below the windows, and every parser fed hostile input.
-run_tests asan -L 'platform|engine|keystore|fileman|fuzz'
+run_tests asan -L 'platform|engine|keystore|fileman|fuzz' -LE soak
 # ThreadSanitizer runs the tests that exercise the engine's threads.
 run_tests tsan -L concurrency --no-tests=ignore
+# libFuzzer runs each engine fuzz target for a fixed number of inputs.
+run_tests fuzz -L libfuzzer
 echo "All configurations passed."
 echo "$passed passed, $failed failed"
