@@ -102,6 +102,9 @@ void TEFilesystem::Format(IContainer* container, uint16_t blockSize, const uint8
     blockManager_->WriteSuperblock();
     blockManager_->FlushBitmaps();
     transaction.Commit();
+    // The superblock already says "mounted": until the new layout is in the journal, a power cut
+    // would leave a container that no mount can read.
+    blockManager_->Journal().Flush();
     mounted_ = true;
   } catch (...) {
     Discard();

@@ -177,6 +177,12 @@ TEST_F(EfsLifecycle, AMountAfterACrashEndsWithTheRecoveryNoticeAndIsUsable) {
   EXPECT_EQ(ReadFile(u"/after"), "x");
 }
 
+TEST_F(EfsLifecycle, APowerCutRightAfterFormatLeavesAFileSystemThatMounts) {
+  fs_.Init();  // the process ends the moment Format returned
+  ExpectError<TEFilesystem::RecoverErr>([&] { MountFrom(fs_, container_); }, kRecovered);
+  EXPECT_EQ(List(u"/"), (Names{u".", u".."}));
+}
+
 TEST_F(EfsLifecycle, AJournalThatCannotBeReadEndsTheMountWithTheOtherNotice) {
   WriteFile(u"/f", "x");
   fs_.Unmount();
