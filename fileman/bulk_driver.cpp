@@ -41,13 +41,17 @@ void TBulkDriver::RunStep(const TFileOperation& step, const TStepAction& action)
     stop_ = true;
   } catch (const EFS::EFException& error) {
     ShowFailure(step, error.Message);
+  } catch (...) {
+    if (!style_.ShowsUnhandledExceptions) throw;
+    owner_.ShowBox(TPromptType::Information, TranslateFileManText("Unhandled Exception"), TPromptButton::OK, 0);
+    stop_ = true;
   }
 }
 
 void TBulkDriver::AnswerOverwrite(const TFileOperation& step, const TStepAction& action) {
-  const QString question =
-      FillPlaceholders(TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"),
-                       {QString::fromStdU16String(EFS::PathFileName(step.Source))});
+  const WideString named = style_.QuestionNamesDestination ? step.Destination : EFS::PathFileName(step.Source);
+  const QString question = FillPlaceholders(
+      TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"), {QString::fromStdU16String(named)});
   const TPromptButtons buttons =
       TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel | TPromptButton::NoToAll | TPromptButton::YesToAll;
   switch (owner_.ShowBox(TPromptType::Confirmation, question, buttons, 0)) {

@@ -23,6 +23,12 @@ struct TBulkDriverStyle {
   bool SeriousProblemBox;
   // Whether the overall progress is reported before each step.
   bool ReportsTotalProgress;
+  // Whether the overwrite question names the step's whole destination rather than the source's
+  // file name.
+  bool QuestionNamesDestination = false;
+  // Whether a failure that is neither the file manager's nor the engine's shows the box
+  // "Unhandled Exception" and ends the run, rather than leaving the driver.
+  bool ShowsUnhandledExceptions = false;
 };
 
 class TBulkDriver {
@@ -36,6 +42,9 @@ class TBulkDriver {
   void ReportPreparing();
   // Runs the steps until one fails, a question is cancelled or a progress handler stops the run.
   void Run(const std::vector<TFileOperation>& steps, const TStepAction& action);
+  // The flag for a step that reports progress itself: a handler that sets it ends the run
+  // after that step, as a cancel between files does.
+  bool& StopFlag() { return stop_; }
 
  private:
   void RunStep(const TFileOperation& step, const TStepAction& action);

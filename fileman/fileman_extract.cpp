@@ -18,7 +18,11 @@
 
 namespace {
 
-constexpr TBulkDriverStyle kExtractStyle{"Error while Extracting %s to %s\n%s", true, true};
+constexpr TBulkDriverStyle kExtractStyle{.ErrorFormat = "Error while Extracting %s to %s\n%s",
+                                         .SeriousProblemBox = true,
+                                         .ReportsTotalProgress = true,
+                                         .QuestionNamesDestination = true,
+                                         .ShowsUnhandledExceptions = true};
 
 // A folder that is there is kept; a file or a link in its place is not taken for it.
 void MakeHostFolder(const WideString& destination) {

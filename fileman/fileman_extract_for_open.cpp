@@ -45,7 +45,7 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
     }
     EFS::TEFStream stream(safePath, EFS::TEFStream::fmOpenRead, Filesystem.get());
     // Only its owner may read the clear copy.
-    TStagedHostFile target(diskPath, 0600);
+    TStagedHostFile target(diskPath, 0600, TStagedContent::ClearCopy);
     AddLogEntry(loOpen, safePath, diskPath.toStdU16String());
     TFileProgressReport report(*this, FillPlaceholders(TranslateFileManText("%s to %s"), {name, diskPath}),
                                static_cast<uint64_t>(stream.Size()));
@@ -53,7 +53,7 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
                  return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
                },
                [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
-    // A cancelled copy goes with the staging file; an old copy stays as it was.
+    // A cancelled copy goes, shredded, with the staging file; an old copy stays as it was.
     if (report.Cancelled()) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
     target.Commit();
   } catch (const EFS::EFException& error) {

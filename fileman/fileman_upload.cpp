@@ -1,5 +1,6 @@
 // Upload: files and folders of the PC's disks into the current folder of the safe.
 #include <cerrno>
+#include <exception>
 
 #include "fileman/bulk_driver.h"
 #include "fileman/chunk_pump.h"
@@ -15,7 +16,11 @@
 
 namespace {
 
-constexpr TBulkDriverStyle kUploadStyle{"Error Copying %s to %s\n%s", false, true};
+constexpr TBulkDriverStyle kUploadStyle{.ErrorFormat = "Error Copying %s to %s\n%s",
+                                        .SeriousProblemBox = false,
+                                        .ReportsTotalProgress = true,
+                                        .QuestionNamesDestination = true,
+                                        .ShowsUnhandledExceptions = true};
 
 QString StepText(const WideString& source, const WideString& destination) {
   return FillPlaceholders(TranslateFileManText("%s to %s"),
@@ -23,16 +28,15 @@ QString StepText(const WideString& source, const WideString& destination) {
 }
 
 // A folder of the disk becomes a folder of the safe; one that is there already takes the
-// folder's contents as they come.
-void UploadFolder(TFileMan& owner, const TFileOperation& step) {
+// folder's contents as they come. Its report carries the run's stop flag.
+void UploadFolder(TFileMan& owner, const TFileOperation& step, bool& stop) {
   RequireNameStorableInSafe(QString::fromStdU16String(step.Source));
   EFS::TEFilesystem& safe = *owner.Filesystem;
   if (safe.Exists(step.Destination)) {
     if (safe.GetAttributes(step.Destination) & EFS::eaDirectory) return;
     throw TFileMan::Err(TranslateFileManText("A File with that name already exists!").toStdU16String());
   }
-  bool cancel = false;
-  if (owner.OnFileProgress) owner.OnFileProgress(&owner, StepText(step.Source, step.Destination), 100, 0, cancel);
+  if (owner.OnFileProgress) owner.OnFileProgress(&owner, StepText(step.Source, step.Destination), 100, 0, stop);
   safe.MakeDir(step.Destination);
 }
 
@@ -44,16 +48,17 @@ void TFileMan::UploadItems(const QStringList& paths) {
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;
   BuildUploadList(paths, steps, QString::fromStdU16String(Filesystem->GetCurrentDir()));
-  driver.Run(steps, [this](const TFileOperation& step, bool overwrite) {
+  driver.Run(steps, [this, &driver](const TFileOperation& step, bool overwrite) {
     if (HostItemKind(QString::fromStdU16String(step.Source)) == THostItemKind::Folder) {
-      UploadFolder(*this, step);
+      UploadFolder(*this, step, driver.StopFlag());
     } else {
       UploadFile(step.Source, step.Destination, overwrite);
     }
   });
 }
 
-void TFileMan::UploadFile(const WideString& source, const WideString& destination, bool overwrite) {
+// A failure of the standard library on the way (memory, a conversion) fails this file like any other.
+void TFileMan::UploadFile(const WideString& source, const WideString& destination, bool overwrite) try {
   WithEngineErrorsConverted([&] {
     const QString sourcePath = QString::fromStdU16String(source);
     THostSourceFile file(sourcePath);
@@ -94,4 +99,6 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
     safe.SetTimes(target.Handle(), creation, access, modification);
     target.Commit();
   });
+} catch (const std::exception& error) {
+  throw Err(Platform::FromUtf8(error.what()));
 }

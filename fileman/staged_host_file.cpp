@@ -10,6 +10,7 @@
 
 #include "fileman/fileman_errors.h"
 #include "fileman/host_file_mapping.h"
+#include "fileman/shredder.h"
 #include "platform/clock.h"
 #include "platform/host_file.h"
 #include "platform/raii.h"
@@ -21,6 +22,11 @@ namespace {
   throw FileManErrors::Err(Platform::FromUtf8(Platform::SystemErrorMessage(error)));
 }
 
+bool IsRegularFile(const QString& path) {
+  struct stat status {};
+  return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Some file systems cannot sync a folder at all (EINVAL); the rename stands there as it is.
 void SyncFolder(const QString& folder) {
   TSysHandleRAII handle(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -29,7 +35,8 @@ void SyncFolder(const QString& folder) {
 
 }  // namespace
 
-TStagedHostFile::TStagedHostFile(const QString& target, mode_t permissions) : target_(target) {
+TStagedHostFile::TStagedHostFile(const QString& target, mode_t permissions, TStagedContent content)
+    : target_(target), content_(content) {
   // A short name of its own, so that a target name of the longest length still leaves room.
   const QString folder = QFileInfo(target).path();
   for (uint32_t attempt = 0;; ++attempt) {
@@ -43,7 +50,15 @@ TStagedHostFile::TStagedHostFile(const QString& target, mode_t permissions) : ta
 
 TStagedHostFile::~TStagedHostFile() {
   if (handle_ >= 0) ::close(handle_);
-  if (!staging_.isEmpty()) ::unlink(QFile::encodeName(staging_).constData());
+  if (staging_.isEmpty()) return;
+  if (content_ == TStagedContent::ClearCopy) {
+    try {
+      TShredder().Shred(staging_);
+    } catch (...) {
+      return;  // kept while its data can still be read
+    }
+  }
+  ::unlink(QFile::encodeName(staging_).constData());
 }
 
 void TStagedHostFile::Write(const uint8_t* data, size_t count) {
@@ -65,6 +80,14 @@ void TStagedHostFile::Commit() {
   const int closing = handle_;
   handle_ = -1;
   if (::close(closing) != 0) RaiseSystemError(errno);
+  // The old copy's data would outlive its name; the new copy is complete by now.
+  if (content_ == TStagedContent::ClearCopy && IsRegularFile(target_)) {
+    try {
+      TShredder().Shred(target_);
+    } catch (const TShredder::Err& error) {
+      throw FileManErrors::Err(error.Message);
+    }
+  }
   if (::rename(QFile::encodeName(staging_).constData(), QFile::encodeName(target_).constData()) != 0) {
     RaiseSystemError(errno);
   }

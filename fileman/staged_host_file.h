@@ -6,18 +6,24 @@
 //   TStagedHostFile staged(target, 0666);
 //   staged.Write(...);
 //   staged.Commit();  // the old target goes only now
+//
+// A clear copy of a safe's file leaves nothing readable behind: whatever of it is dropped, the
+// partial staging file or the old copy that the new one replaces, is shredded before its name goes.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
+
+enum class TStagedContent { Ordinary, ClearCopy };
 
 class TStagedHostFile {
  public:
   // Creates an empty staging file in the target's folder with the permission bits given (less
   // the umask), never through a link. The target is not touched; it need not exist. Raises
   // TFileMan::Err with the system's reason when the file cannot be created.
-  TStagedHostFile(const QString& target, mode_t permissions);
-  // Removes the staging file unless it was committed.
+  TStagedHostFile(const QString& target, mode_t permissions, TStagedContent content = TStagedContent::Ordinary);
+  // Removes the staging file unless it was committed. A clear copy that cannot be shredded stays,
+  // to be found with the leftover copies of the temporary folder.
   ~TStagedHostFile();
   TStagedHostFile(const TStagedHostFile&) = delete;
   TStagedHostFile& operator=(const TStagedHostFile&) = delete;
@@ -29,11 +35,14 @@ class TStagedHostFile {
   // Gives the new version the read-only bit of a Windows attribute word.
   void SetAttributes(uint32_t win);
   // Syncs the staging file and renames it over the target (a file or a link is replaced, a
-  // folder is not). Raises TFileMan::Err with the system's reason; the target then stays.
+  // folder is not). Raises TFileMan::Err with the system's reason, or for a clear copy with the
+  // shredder's when the old copy cannot be shredded; the target then stays, an old clear copy
+  // shredded already when only the rename failed.
   void Commit();
 
  private:
   QString target_;
+  TStagedContent content_;
   QString staging_;
   int handle_ = -1;
   int64_t written_ = 0;

@@ -1,11 +1,15 @@
 // The clear copy for an outside program and its write-back, over a real safe and real files:
 // ExtractForOpen and UpdateFromDisk.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 
 #include "engine/efilesystem.h"
+#include "fileman/leftover_copies.h"
 #include "fileman/support/host_ops_fixture.h"
 #include "fileman/support/qt_printers.h"
 
@@ -44,6 +48,31 @@ class ClearCopyTest : public HostOpsTest {
     return {};
   }
 
+  // A second name of the one file in the folder besides the given one, made while the copy is
+  // being written: what is left of the dropped data shows there once the copy's own name is gone.
+  static std::string LinkNewFile(const THostFolder& folder, const std::string& besides = "") {
+    const std::string witness = folder / "witness";
+    for (const std::string& name : HostNames(folder.Path())) {
+      if (name == besides) continue;
+      EXPECT_EQ(::link((folder / name).c_str(), witness.c_str()), 0);
+      return witness;
+    }
+    ADD_FAILURE() << "no file being written";
+    return witness;
+  }
+
+  // What shredding leaves: one random block over whole blocks, with no more of the clear bytes
+  // at their places than chance leaves (about one in 256).
+  static void ExpectShredded(const std::string& witness, const std::vector<uint8_t>& clear) {
+    const std::vector<uint8_t> left = ReadHostFile(witness);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.size() % 4096, 0u);
+    size_t same = 0;
+    for (size_t i = 0; i < left.size() && i < clear.size(); ++i) same += left[i] == clear[i];
+    EXPECT_LT(same, 64 + left.size() / 128);
+    for (size_t i = 4096; i < left.size(); ++i) ASSERT_EQ(left[i], left[i % 4096]) << "byte " << i;
+  }
+
   int refreshes = 0;
 };
 
@@ -73,15 +102,19 @@ TEST_F(ClearCopyTest, CopyForOpenOfAMissingFileDoesNothing) {
   EXPECT_TRUE(AuditRecords().empty());
 }
 
+// The old copy is shredded once the new one is complete, so its clear data does not outlive it.
 TEST_F(ClearCopyTest, ExistingCopyIsReplacedOnlyOnYes) {
   PutSafeBytes(u"/Docs/a.txt", Pattern(50, 72));
-  const std::vector<uint8_t> old = Pattern(10, 73);
+  const std::vector<uint8_t> old = Pattern(10000, 73);
   WriteHostFile(host / "a.txt", old);
+  const std::string witness = LinkNewFile(host);
   prompt.Answer({TPromptButton::No, TPromptButton::Yes});
   EXPECT_EQ(OpenError(QStringLiteral("a.txt"), host.Q("a.txt")), u"");
   EXPECT_EQ(ReadHostFile(host / "a.txt"), old);
   EXPECT_EQ(OpenError(QStringLiteral("a.txt"), host.Q("a.txt")), u"");
   EXPECT_EQ(ReadHostFile(host / "a.txt"), Pattern(50, 72));
+  ExpectShredded(witness, old);
+  EXPECT_EQ(HostNames(host.Path()), (std::vector<std::string>{"a.txt", "witness"}));
   ASSERT_EQ(prompt.Asked().size(), 2u);
   EXPECT_EQ(prompt.Asked()[0].text, QString::fromStdString("File " + host / "a.txt" + " already exists!\nDo you want to overwrite it?"));
   EXPECT_EQ(prompt.Asked()[0].type, TPromptType::Confirmation);
@@ -114,6 +147,63 @@ TEST_F(ClearCopyTest, CancelledOrFailedCopyLeavesTheOldOne) {
   EXPECT_EQ(ReadHostFile(disk.Folder() / "big.bin"), old);
   EXPECT_EQ(ReadHostFile(disk.Folder() / "mid.bin"), oldMid);
   EXPECT_EQ(HostNames(disk.Folder().Path()), (std::vector<std::string>{"big.bin", "mid.bin"}));
+}
+
+// The part of a copy written before a cancel or a failure is shredded before it goes, and no
+// clear copy stays.
+TEST_F(ClearCopyTest, DroppedCopyIsShreddedBeforeItGoes) {
+  const std::vector<uint8_t> bytes = Pattern(2 * kChunk, 78);
+  PutSafeBytes(u"/Docs/big.bin", bytes);
+  std::string witness;
+  cancelAt = [&](const TFileReport& report) {
+    if (report.done != kChunk) return false;
+    witness = LinkNewFile(host);
+    return true;
+  };
+  EXPECT_EQ(OpenError(QStringLiteral("big.bin"), host.Q("7_big.bin")), u"Operation has been cancelled!");
+  EXPECT_EQ(HostNames(host.Path()), (std::vector<std::string>{"witness"}));
+  ExpectShredded(witness, bytes);
+  EXPECT_EQ(ReadHostFile(witness).size(), kChunk);
+
+  // The disk fills up in the second chunk; the old copy's space let the size test pass.
+  const TSmallDisk disk(10 * 1024 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a small disk";
+  const std::vector<uint8_t> old = Pattern(5 * 1024 * 1024, 79);
+  WriteHostFile(disk.Folder() / "big.bin", old);
+  witness.clear();
+  cancelAt = [&](const TFileReport& report) {
+    if (report.done == kChunk) witness = LinkNewFile(disk.Folder(), "big.bin");
+    return false;
+  };
+  prompt.Answer({TPromptButton::Yes});
+  EXPECT_EQ(OpenError(QStringLiteral("big.bin"), disk.Folder().Q("big.bin")), u"No space left on device");
+  EXPECT_EQ(HostNames(disk.Folder().Path()), (std::vector<std::string>{"big.bin", "witness"}));
+  EXPECT_EQ(ReadHostFile(disk.Folder() / "big.bin"), old);
+  ExpectShredded(witness, bytes);
+  EXPECT_GT(ReadHostFile(witness).size(), kChunk);
+}
+
+// A dropped copy that cannot be shredded (another program holds it) is not deleted readable: it
+// stays among the leftover copies, to be shredded once it is free.
+TEST_F(ClearCopyTest, DroppedCopyThatCannotBeShreddedStaysALeftover) {
+  PutSafeBytes(u"/Docs/big.bin", Pattern(2 * kChunk, 80));
+  std::string held;
+  int holder = -1;
+  cancelAt = [&](const TFileReport& report) {
+    if (report.done != kChunk) return false;
+    held = host / HostNames(host.Path()).at(0);
+    holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(::flock(holder, LOCK_SH), 0);
+    return true;
+  };
+  EXPECT_EQ(OpenError(QStringLiteral("big.bin"), host.Q("8_big.bin")), u"Operation has been cancelled!");
+  const QStringList leftovers = FindLeftoverClearCopies({host.Q()});
+  EXPECT_EQ(leftovers, QStringList{QString::fromStdString(held)});
+  EXPECT_EQ(ReadHostFile(held), Pattern(kChunk, 80));
+
+  ::close(holder);
+  ShredLeftoverClearCopies(leftovers);
+  EXPECT_TRUE(HostNames(host.Path()).empty());
 }
 
 TEST_F(ClearCopyTest, WriteBackReplacesTheFileAndKeepsItsAttributes) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "engine/efilesystem.h"
 #include "fileman/support/host_ops_fixture.h"
@@ -115,6 +116,7 @@ struct TOverwriteCase {
 
 class ExtractOverwrite : public ExtractTest, public ::testing::WithParamInterface<TOverwriteCase> {};
 
+// Each question names the whole path on the disk that would be overwritten.
 TEST_P(ExtractOverwrite, AnswersDecideWhichFilesAreReplaced) {
   const TOverwriteCase& c = GetParam();
   const std::vector<uint8_t> oldOne = Pattern(300, 41), oldTwo = Pattern(400, 42);
@@ -129,8 +131,10 @@ TEST_P(ExtractOverwrite, AnswersDecideWhichFilesAreReplaced) {
 
   EXPECT_EQ(ReadHostFile(host / "one.txt"), c.firstReplaced ? newOne : oldOne);
   EXPECT_EQ(ReadHostFile(host / "two.txt"), c.secondReplaced ? newTwo : oldTwo);
-  ASSERT_EQ(prompt.Asked().size(), c.answers.size());
-  EXPECT_EQ(prompt.Asked().front().text, QStringLiteral("File one.txt already exists!\nDo you want to overwrite it?"));
+  const std::vector<std::string> questions = {
+      "File " + host / "one.txt" + " already exists!\nDo you want to overwrite it?",
+      "File " + host / "two.txt" + " already exists!\nDo you want to overwrite it?"};
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>(questions.begin(), questions.begin() + c.answers.size()));
   EXPECT_EQ(HostNames(host.Path()), (std::vector<std::string>{"one.txt", "two.txt"}));
   EXPECT_EQ(AuditRecords().size(), size_t{c.firstReplaced} + size_t{c.secondReplaced});
 }
@@ -160,6 +164,28 @@ TEST_F(ExtractTest, CancelAtAChunkLeavesTheOldFileOrNothing) {
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[1], ExtractError("/big.bin", host / "big.bin", "Operation has been cancelled!"));
   EXPECT_EQ(boxes[2], ExtractError("/new.bin", host / "new.bin", "Operation has been cancelled!"));
+}
+
+// A failure that is neither the file manager's nor the engine's, here raised by a progress
+// handler half way through a file: "Unhandled Exception", no partial file, the run ends.
+TEST_F(ExtractTest, ForeignFailureShowsUnhandledException) {
+  PutSafeBytes(u"/big.bin", Pattern(2 * kChunk, 54));
+  PutSafeBytes(u"/later.txt", Pattern(10, 55));
+  cancelAt = [](const TFileReport& report) {
+    if (report.text.starts_with("/big.bin to ")) throw std::runtime_error("handler failed");
+    return false;
+  };
+  prompt.Answer({TPromptButton::OK});
+
+  fileMan->ExtractItems({QStringLiteral("/big.bin"), QStringLiteral("/later.txt")}, host.Q());
+
+  ASSERT_EQ(prompt.Asked().size(), 1u);
+  EXPECT_EQ(prompt.Asked()[0].text, QStringLiteral("Unhandled Exception"));
+  EXPECT_EQ(prompt.Asked()[0].type, TPromptType::Information);
+  EXPECT_EQ(prompt.Asked()[0].buttons, TPromptButtons(TPromptButton::OK));
+  EXPECT_EQ(prompt.Asked()[0].helpContext, 0);
+  EXPECT_TRUE(HostNames(host.Path()).empty());
+  EXPECT_EQ(captions, (std::vector<std::string>{"Extracting Files", "end"}));
 }
 
 // The disk fills up half way: the step's box says so, the partial file goes and an old file

@@ -37,6 +37,7 @@ TEST_F(HostOpsCatalogueTest, EveryTextInBothLanguages) {
       {"No more free space available!", "Kein freier Speicherplatz mehr verfügbar!"},
       {"Error while Copying File %s to %s\n%s", "Fehler beim Kopieren der Datei %s nach %s\n%s"},
       {"A Folder with this name already exists!", "Ein Ordner mit diesem Namen existiert bereits!"},
+      {"Unhandled Exception", "Unbehandelte Ausnahme"},
   };
   for (const Case& c : cases) {
     Translation::UseLanguage(QStringLiteral("en"));

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
+#include <stdexcept>
 
 #include "engine/efilesystem.h"
 #include "fileman/support/host_ops_fixture.h"
@@ -113,27 +115,32 @@ struct TOverwriteCase {
 
 class UploadOverwrite : public UploadTest, public ::testing::WithParamInterface<TOverwriteCase> {};
 
+// Each question names the whole path in the safe that would be overwritten.
 TEST_P(UploadOverwrite, AnswersDecideWhichFilesAreReplaced) {
   const TOverwriteCase& c = GetParam();
   const std::vector<uint8_t> newOne = Pattern(3000, 11), newTwo = Pattern(5000, 12);
-  PutFile(u"/one.txt", 100);
-  PutFile(u"/two.txt", 200);
-  const std::vector<uint8_t> oldOne = ReadSafeFile(u"/one.txt"), oldTwo = ReadSafeFile(u"/two.txt");
+  Engine().MakeDir(u"/Docs");
+  Engine().ChangeDir(u"/Docs");
+  PutFile(u"/Docs/one.txt", 100);
+  PutFile(u"/Docs/two.txt", 200);
+  const std::vector<uint8_t> oldOne = ReadSafeFile(u"/Docs/one.txt"), oldTwo = ReadSafeFile(u"/Docs/two.txt");
   WriteHostFile(host / "one.txt", newOne);
   WriteHostFile(host / "two.txt", newTwo);
   for (TPromptButton answer : c.answers) prompt.Answer({answer});
 
   fileMan->UploadItems({host.Q("one.txt"), host.Q("two.txt")});
 
-  EXPECT_EQ(ReadSafeFile(u"/one.txt"), c.firstReplaced ? newOne : oldOne);
-  EXPECT_EQ(ReadSafeFile(u"/two.txt"), c.secondReplaced ? newTwo : oldTwo);
-  ASSERT_EQ(prompt.Asked().size(), c.answers.size());
+  EXPECT_EQ(ReadSafeFile(u"/Docs/one.txt"), c.firstReplaced ? newOne : oldOne);
+  EXPECT_EQ(ReadSafeFile(u"/Docs/two.txt"), c.secondReplaced ? newTwo : oldTwo);
+  const std::vector<std::string> questions = {
+      "File /Docs/one.txt already exists!\nDo you want to overwrite it?",
+      "File /Docs/two.txt already exists!\nDo you want to overwrite it?"};
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>(questions.begin(), questions.begin() + c.answers.size()));
   const TAskedBox& question = prompt.Asked().front();
   EXPECT_EQ(question.type, TPromptType::Confirmation);
-  EXPECT_EQ(question.text, QStringLiteral("File one.txt already exists!\nDo you want to overwrite it?"));
   EXPECT_EQ(question.buttons, TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel |
                                   TPromptButton::NoToAll | TPromptButton::YesToAll);
-  EXPECT_EQ(SafeNames(u"/"), (std::vector<std::u16string>{u"one.txt", u"two.txt"}));
+  EXPECT_EQ(SafeNames(u"/Docs"), (std::vector<std::u16string>{u"one.txt", u"two.txt"}));
   size_t uploads = 0;
   for (const TAuditRecord& record : AuditRecords()) uploads += record.operation == loUpload;
   EXPECT_EQ(uploads, size_t{c.firstReplaced} + size_t{c.secondReplaced});
@@ -170,6 +177,64 @@ TEST_F(UploadTest, CancelAtAChunkLeavesTheOldVersionOrNothing) {
   EXPECT_EQ(boxes[2], UploadError(host / "new.bin", "/new.bin", "Operation has been cancelled!"));
   // The entries were queued before the copies began, and stay.
   EXPECT_EQ(AuditRecords().size(), 2u);
+}
+
+// Cancel at the report of a folder step ends the run there, as a cancel between files does:
+// the folder is made, nothing after it, and no box.
+TEST_F(UploadTest, CancelAtAFolderStepEndsTheRun) {
+  ASSERT_TRUE(std::filesystem::create_directories(host / "tree/sub"));
+  WriteHostFile(host / "tree/sub/inner.txt", Pattern(10));
+  WriteHostFile(host / "later.txt", Pattern(10));
+  cancelAt = [this](const TFileReport& report) { return report.text == host / "tree/sub" + " to /tree/sub"; };
+
+  fileMan->UploadItems({host.Q("tree"), host.Q("later.txt")});
+
+  EXPECT_TRUE(prompt.Asked().empty());
+  EXPECT_EQ(SafeNames(u"/"), (std::vector<std::u16string>{u"tree"}));
+  EXPECT_EQ(SafeNames(u"/tree"), (std::vector<std::u16string>{u"sub"}));
+  EXPECT_TRUE(SafeNames(u"/tree/sub").empty());
+  // 0 of 100, then the steps tree and tree/sub of four.
+  EXPECT_EQ(totalReports, (std::vector<std::pair<uint64_t, uint64_t>>{{0, 100}, {0, 4}, {1, 4}}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Uploading Files", "end"}));
+  EXPECT_TRUE(AuditRecords().empty());
+}
+
+// Failures that are neither the file manager's nor the engine's, here raised by a progress
+// handler: the upload of a file turns one of the standard library into its step's box, any
+// other failure shows "Unhandled Exception". Each ends the run.
+TEST_F(UploadTest, ForeignFailuresEndTheRunWithTheirBox) {
+  ASSERT_TRUE(std::filesystem::create_directory(host / "folder"));
+  WriteHostFile(host / "file.txt", Pattern(10));
+  WriteHostFile(host / "later.txt", Pattern(10));
+  struct TCase {
+    std::string item;
+    std::function<void()> raise;
+    std::string box;
+  };
+  const TCase cases[] = {
+      {"folder", [] { throw std::runtime_error("handler failed"); }, "Unhandled Exception"},
+      {"file.txt", [] { throw 7; }, "Unhandled Exception"},
+      {"file.txt", [] { throw std::runtime_error("handler failed"); },
+       UploadError(host / "file.txt", "/file.txt", "handler failed")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.box);
+    cancelAt = [&](const TFileReport& report) {
+      if (report.text.starts_with(host / c.item + " to ")) c.raise();
+      return false;
+    };
+    prompt.Answer({TPromptButton::OK});
+    fileMan->UploadItems({host.Q(c.item), host.Q("later.txt")});
+
+    EXPECT_EQ(BoxTexts().back(), c.box);
+    EXPECT_EQ(prompt.Asked().back().type, TPromptType::Information);
+    EXPECT_EQ(prompt.Asked().back().buttons, TPromptButtons(TPromptButton::OK));
+    EXPECT_EQ(prompt.Asked().back().helpContext, 0);
+    EXPECT_TRUE(SafeNames(u"/").empty());
+  }
+  cancelAt = nullptr;
+  EXPECT_EQ(prompt.Asked().size(), 3u);
+  EXPECT_EQ(captions.size(), 6u) << "every run ended";
 }
 
 // A new version that does not fit is refused before anything is written, counting the space
