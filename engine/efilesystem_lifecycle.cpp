@@ -34,6 +34,13 @@ bool LayoutFits(uint64_t totalBlocks, uint64_t blockSize) {
   return totalBlocks >= needed;
 }
 
+// A superblock that counts more blocks than the container holds is damaged; its bitmaps alone
+// could claim hundreds of megabytes.
+void RequireFitsContainer(const TSuperblock& superblock, IContainer& container) {
+  const uint64_t containerBlocks = static_cast<uint64_t>(container.GetSize()) / superblock.BlockSize();
+  if (superblock.TotalBlocks() > containerBlocks) throw EFIntegrityException();
+}
+
 }  // namespace
 
 TEFilesystem::TEFilesystem() = default;
@@ -126,8 +133,10 @@ void TEFilesystem::Mount(IContainer* container, const uint8_t* passphrase, uint1
     blockManager_->StartThreads();
     try {
       blockManager_->ReadSuperblock();
+      RequireFitsContainer(blockManager_->Superblock(), *container);
     } catch (const EFIntegrityException&) {
       blockManager_->ReadBackupSuperblock();
+      RequireFitsContainer(blockManager_->Superblock(), *container);
     }
     blockManager_->CreateBitmaps();
     blockManager_->LoadBitmaps();

@@ -1,6 +1,7 @@
 // Every kept fuzz input runs again in the ordinary builds: the seeds of each target, valid
 // containers that must mount and read through whole, and the inputs that once found a fault,
-// which must end in a completed run or an EFException like any other.
+// which must end in a completed run or an EFException like any other. Each fault found has a
+// test of its own as well.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/directory_format.h"
+#include "engine/efilesystem.h"
+#include "engine/little_endian.h"
+#include "engine/superblock_format.h"
+#include "fuzz_base.h"
 #include "fuzz_targets.h"
+#include "memory_container.h"
+#include "test_volume.h"
 
 namespace EFS::Testing {
 namespace {
@@ -41,6 +49,54 @@ TEST_P(FuzzInputs, KeptFindingsEndInAnEngineError) {
     SCOPED_TRACE(finding.string());
     RunFuzzInput(GetParam(), Read(finding));
   }
+}
+
+// The faults the fuzzers found, each as the engine now answers it.
+class DamagedContainer : public ::testing::Test {
+ protected:
+  DamagedContainer() : container_(FuzzBase().Image) { fs_.SetBlockManagerSettings(FastSettings()); }
+  ~DamagedContainer() override { fs_.Unmount(); }
+
+  void Mount() {
+    fs_.Init();
+    fs_.Mount(&container_, reinterpret_cast<const uint8_t*>(kFuzzPassphrase.data()),
+              static_cast<uint16_t>(kFuzzPassphrase.size()));
+  }
+
+  TMemoryContainer container_;
+  TEFilesystem fs_;
+};
+
+TEST_F(DamagedContainer, AFolderThatNamesItselfIsRefusedWhenItLoads) {
+  const TFuzzFolder& docs = FuzzBase().Folders[1];
+  std::vector<uint8_t> data = BasePlainBlock(docs.DataBlocks[0]);
+  const uint64_t note0 = DirectoryFormat::RecordOffset(2);
+  StoreLittleEndian<uint64_t>(data.data() + note0 + DirectoryFormat::kInodeOffset, docs.Inode);
+  StorePlain(container_, docs.DataBlocks[0], data);
+
+  Mount();
+  try {
+    fs_.Exists(u"/Private/docs/note0");
+    ADD_FAILURE() << "the folder loaded";
+  } catch (const EFIntegrityException& error) {
+    EXPECT_EQ(error.Message, FilesystemErrors::kFolderLoop);
+  }
+  EXPECT_TRUE(fs_.Exists(u"/Public/readme.txt"));
+}
+
+// A superblock counting far more blocks than the container holds would make bitmaps of hundreds
+// of megabytes: it counts as damaged, and the copy in block 1 stands in for it.
+TEST_F(DamagedContainer, ASuperblockLargerThanItsContainerIsRefused) {
+  const std::vector<uint8_t> tooMany{0x60, 0x2b, 0x01, 0x7a, 0, 0, 0, 0};
+  container_.OverwriteRaw(SuperblockFormat::kTotalBlocksOffset, tooMany);
+  Mount();
+  EXPECT_TRUE(fs_.Exists(u"/Private/docs/note11"));
+  fs_.Unmount();
+
+  container_.OverwriteRaw(SuperblockFormat::kTotalBlocksOffset, tooMany);
+  container_.OverwriteRaw(kFuzzBlockSize + SuperblockFormat::kTotalBlocksOffset, tooMany);
+  EXPECT_THROW(Mount(), EFIntegrityException);
+  EXPECT_FALSE(fs_.IsMounted());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(FuzzTargets().begin(), FuzzTargets().end()),
