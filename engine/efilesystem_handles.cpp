@@ -53,9 +53,12 @@ uint64_t TEFilesystem::Open(const WideString& path, uint16_t access, uint16_t re
     if (!DirectoryFormat::IsStorableName(name)) throw PathErr();
     const uint16_t regular = static_cast<uint16_t>((attributes | eaFile) & ~eaDirectory);
     TFsTransaction transaction(*blockManager_);
-    file = NewFile(transaction, name, folder, regular, flags);
-    file->Access = access;
+    // Declared after the transaction, so that a failed commit releases the record before the
+    // rollback frees the entry it counts in.
+    std::unique_ptr<TFile> created = NewFile(transaction, name, folder, regular, flags);
+    created->Access = access;
     transaction.Commit();
+    file = std::move(created);
   }
 
   const uint64_t handle = fileHandleCounter_++;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "consistency_check.h"
+#include "engine/block.h"
 #include "engine/efs_fixture.h"
 #include "failing_container.h"
 #include "memory_container.h"
@@ -135,6 +136,38 @@ uint64_t WritesOfAWholeRun() {
   EXPECT_EQ(run.Done, kOps);
   EXPECT_TRUE(ClaimsClean(device));
   return counting.Writes();
+}
+
+// A file written in place leaves its data in the block cache; the next commit hands its group
+// over and must write that data first, which the dead device refuses. The file being created
+// by that commit is rolled back, and nothing of it stays behind, in memory or on the device.
+TEST(FailingDeviceCalls, ACreateWhoseCommitFailsLeavesNothingBehind) {
+  TMemoryContainer device(Base().Image);
+  TFailingContainer dying(device);
+  const std::string before(8192, 'a');
+  {
+    TEFilesystem fs;
+    MountFrom(fs, dying);
+    const uint64_t file = fs.Open(u"/in-place", 0x2A0, 0, odCreateNew, 0, 0);
+    uint64_t written = 0;
+    fs.Write(file, before.data(), before.size(), written);
+    fs.Flush();
+    fs.Seek(file, 0, skBegin);
+    fs.Write(file, "bbbb", 4, written);
+
+    dying.FailFromNextWrite();
+    EXPECT_THROW(fs.Open(u"/new", 0x2A0, 0, odCreateNew, 0, 0), TBlock::WriteErr);
+    EXPECT_FALSE(fs.Exists(u"/new"));
+    EXPECT_THROW(fs.Close(file), EFException);
+    EXPECT_THROW(fs.Unmount(), EFException);
+  }
+  TEFilesystem fs;
+  EXPECT_THROW(MountFrom(fs, device), TEFilesystem::RecoverErr);
+  EXPECT_FALSE(fs.Exists(u"/new"));
+  EXPECT_EQ(fs.GetAttributes(u"/in-place") & eaFile, eaFile);
+  fs.Unmount();
+  const TConsistencyReport report = CheckConsistency(device, kEfsPassphrase);
+  EXPECT_TRUE(report.Consistent()) << report.Describe();
 }
 
 class FailingDevice : public ::testing::TestWithParam<TFailingContainer::TMode> {};

@@ -21,6 +21,8 @@ class TFailingContainer final : public IContainer {
   TFailingContainer(IContainer& device, uint64_t firstFailingWrite = kNever, TMode mode = TMode::FailWithEIO)
       : device_(device), firstFailing_(firstFailingWrite), mode_(mode) {}
 
+  // From now on every write fails or is dropped.
+  void FailFromNextWrite() { firstFailing_ = writes_.load(); }
   // Writes handed to the container so far, the failed or dropped ones included.
   uint64_t Writes() const { return writes_; }
   bool Failed() const { return writes_ > firstFailing_; }
@@ -44,7 +46,7 @@ class TFailingContainer final : public IContainer {
   bool Admit(uint32_t count);
 
   IContainer& device_;
-  const uint64_t firstFailing_;
+  std::atomic<uint64_t> firstFailing_;
   const TMode mode_;
   std::atomic<uint64_t> writes_ = 0;
   // The device's position, so that a dropped write moves it as a real one would.
