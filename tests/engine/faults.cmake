@@ -38,3 +38,8 @@ kelvane_add_test(engine_shared_filesystem_tests
   SOURCES ${KELVANE_TEST_DIR}/faults/shared_filesystem_test.cpp
   LIBS kelvane_engine_faults
   LABELS "engine;concurrency")
+
+# The longer run of the failing device: twenty workloads. Left out of the default test command.
+add_test(NAME engine_failing_device_soak COMMAND engine_failing_device_tests)
+set_tests_properties(engine_failing_device_soak PROPERTIES
+  LABELS "engine;crash;soak" ENVIRONMENT "KELVANE_DEVICE_WORKLOADS=20" TIMEOUT 7200)

@@ -9,7 +9,8 @@
 //   all those a successful Flush confirmed before the device failed.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <cstdlib>
+#include <iostream>
 
 #include "consistency_check.h"
 #include "engine/block.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr uint64_t kBlocks = 1600;
 constexpr uint64_t kBaseSeed = 71;
 constexpr size_t kBaseOps = 25;
-constexpr uint64_t kSeed = 4242;
+constexpr uint64_t kFirstSeed = 4242;
 constexpr size_t kOps = 30;
 constexpr size_t kFlushEvery = 4;
 
@@ -63,7 +64,7 @@ struct TRun {
 
 // The workload over the device, a Flush every few operations, then Unmount. Stops at the first
 // call that raises.
-TRun RunOver(TFailingContainer& device) {
+TRun RunOver(TFailingContainer& device, uint64_t seed) {
   TRun run;
   TEFilesystem fs;
   try {
@@ -73,7 +74,7 @@ TRun RunOver(TFailingContainer& device) {
     run.StillMounted = fs.IsMounted();
     return run;
   }
-  TRandomWorkload workload(Base().Tree, kSeed);
+  TRandomWorkload workload(Base().Tree, seed);
   try {
     for (size_t i = 0; i < kOps; ++i) {
       const TOp op = workload.Next();
@@ -102,7 +103,7 @@ bool ClaimsClean(const TMemoryContainer& container) {
 }
 
 // Mounts what the device holds and checks it against the run.
-void CheckAftermath(TMemoryContainer& device, const TRun& run, const std::string& where) {
+void CheckAftermath(TMemoryContainer& device, uint64_t seed, const TRun& run, const std::string& where) {
   SCOPED_TRACE(where);
   const bool claimsClean = ClaimsClean(device);
   const bool untouched = device.Image() == Base().Image;
@@ -122,16 +123,16 @@ void CheckAftermath(TMemoryContainer& device, const TRun& run, const std::string
   // A container that says it is clean holds everything that returned, unless nothing of the
   // mount reached it at all.
   const size_t least = claimsClean && !untouched ? run.Done : run.Confirmed;
-  const TPrefixMatch match = MatchPrefix(Base().Tree, kSeed, least, run.Attempted, recovered);
+  const TPrefixMatch match = MatchPrefix(Base().Tree, seed, least, run.Attempted, recovered);
   EXPECT_TRUE(match.Found) << "not the first k of " << run.Attempted << " operations for any k from " << least
                            << ": " << match.Difference;
 }
 
 // The writes of a run on a device that never fails.
-uint64_t WritesOfAWholeRun() {
+uint64_t WritesOfAWholeRun(uint64_t seed) {
   TMemoryContainer device(Base().Image);
   TFailingContainer counting(device);
-  const TRun run = RunOver(counting);
+  const TRun run = RunOver(counting, seed);
   EXPECT_FALSE(run.Raised);
   EXPECT_EQ(run.Done, kOps);
   EXPECT_TRUE(ClaimsClean(device));
@@ -172,26 +173,38 @@ TEST(FailingDeviceCalls, ACreateWhoseCommitFailsLeavesNothingBehind) {
 
 class FailingDevice : public ::testing::TestWithParam<TFailingContainer::TMode> {};
 
+// KELVANE_DEVICE_WORKLOADS sets how many workloads, each from a seed of its own, are swept (the
+// soak run sweeps more).
+int Workloads() {
+  const char* workloads = std::getenv("KELVANE_DEVICE_WORKLOADS");
+  return workloads ? std::atoi(workloads) : 1;
+}
+
 TEST_P(FailingDevice, EveryFailurePointIsReportedAndRecovered) {
   const TFailingContainer::TMode mode = GetParam();
-  const uint64_t writes = WritesOfAWholeRun();
-  ASSERT_GT(writes, 100u);
-  size_t replays = 0;
-  for (uint64_t failing = 0; failing < writes; ++failing) {
-    const std::string where = "device failing from write " + std::to_string(failing) + " of " + std::to_string(writes);
-    TMemoryContainer device(Base().Image);
-    TFailingContainer dying(device, failing, mode);
-    const TRun run = RunOver(dying);
-    EXPECT_FALSE(run.StillMounted) << where;
-    if (mode == TFailingContainer::TMode::FailWithEIO && dying.Failed()) {
-      EXPECT_TRUE(run.Raised) << where << ": the failure went unreported";
-      EXPECT_TRUE(run.UnmountRaised || run.MountFailed) << where << ": Unmount reported success";
+  uint64_t points = 0;
+  for (uint64_t seed = kFirstSeed; seed < kFirstSeed + static_cast<uint64_t>(Workloads()); ++seed) {
+    const uint64_t writes = WritesOfAWholeRun(seed);
+    ASSERT_GT(writes, 100u);
+    size_t replays = 0;
+    for (uint64_t failing = 0; failing < writes; ++failing, ++points) {
+      const std::string where = "workload " + std::to_string(seed) + ", device failing from write " +
+                                std::to_string(failing) + " of " + std::to_string(writes);
+      TMemoryContainer device(Base().Image);
+      TFailingContainer dying(device, failing, mode);
+      const TRun run = RunOver(dying, seed);
+      EXPECT_FALSE(run.StillMounted) << where;
+      if (mode == TFailingContainer::TMode::FailWithEIO && dying.Failed()) {
+        EXPECT_TRUE(run.Raised) << where << ": the failure went unreported";
+        EXPECT_TRUE(run.UnmountRaised || run.MountFailed) << where << ": Unmount reported success";
+      }
+      replays += !ClaimsClean(device);
+      CheckAftermath(device, seed, run, where);
+      if (HasFatalFailure() || HasFailure()) return;
     }
-    replays += !ClaimsClean(device);
-    CheckAftermath(device, run, where);
-    if (HasFatalFailure() || HasFailure()) return;
+    EXPECT_GT(replays, writes / 2);
   }
-  EXPECT_GT(replays, writes / 2);
+  std::cout << "[ FIGURES  ] " << points << " failure points tried\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FailingDevice,
