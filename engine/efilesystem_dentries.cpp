@@ -33,6 +33,14 @@ bool LeadsBack(const TDentry* folder, const DirRecord& record) {
   return false;
 }
 
+// Whether an inode that a record other than "." and ".." names, just fetched (which pinned it),
+// is held by another entry as well: removing one of the two names would delete the inode under
+// the other.
+bool IsNamedElsewhere(const TInode& inode, const DirRecord& record) {
+  if (record.name == u"." || record.name == u"..") return false;
+  return inode.Pins() > 1;
+}
+
 }  // namespace
 
 WideString TEFilesystem::PreparePath(const WideString& path) {
@@ -109,6 +117,10 @@ void TEFilesystem::LoadDirectory(TDentry* folder) {
         }
         if (LeadsBack(folder, record)) throw EFIntegrityException(FilesystemErrors::kFolderLoop);
         TInode* inode = inodeManager_->GetInode(record.inode);
+        if (IsNamedElsewhere(*inode, record)) {
+          inodeManager_->ReleaseInode(inode);
+          throw EFIntegrityException(FilesystemErrors::kNamedTwice);
+        }
         folder->AttachChild(std::make_unique<TDentry>(inode, folder, record.name, recordOffset));
         inodeManager_->ReleaseInode(inode);
         ++inUse;

@@ -19,8 +19,12 @@ inline constexpr char16_t kDestinationNameInvalid[] = u"Destination name is inva
 inline constexpr char16_t kNoFilesFound[] = u"No files found!";
 inline constexpr char16_t kOutOfRange[] = u"Size or byte count is out of range!";
 inline constexpr char16_t kInvalidDisposition[] = u"Invalid disposition!";
-// An EFIntegrityException: a damaged directory file names a folder inside itself.
+// EFIntegrityExceptions: a damaged directory file names a folder inside itself.
 inline constexpr char16_t kFolderLoop[] = u"Directory entry refers back to its own folder!";
+// ...or an inode that another entry names.
+inline constexpr char16_t kNamedTwice[] = u"Two directory entries name the same file!";
+// ...and a block bitmap that offers the journal's blocks for new data.
+inline constexpr char16_t kJournalNotInUse[] = u"The journal's blocks are not marked in use!";
 
 inline constexpr char16_t kInvalidPath[] = u"Invalid path or filename!";
 inline constexpr char16_t kNoFreeSpace[] = u"No free space available!";

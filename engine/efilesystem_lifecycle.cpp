@@ -41,6 +41,20 @@ void RequireFitsContainer(const TSuperblock& superblock, IContainer& container) 
   if (superblock.TotalBlocks() > containerBlocks) throw EFIntegrityException();
 }
 
+// The journal's blocks are the writer thread's: a block bitmap that marks one of them free, or
+// a journal that passes the container's end, is damage. Such a block could be handed to a file
+// and freed while the writer still writes into it.
+void RequireJournalInUse(TBlockManager& manager) {
+  const TSuperblock& superblock = manager.Superblock();
+  const uint64_t first = superblock.JournalStart();
+  const uint64_t count = superblock.JournalBlocks();
+  if (first > superblock.TotalBlocks() || count > superblock.TotalBlocks() - first)
+    throw EFIntegrityException(FilesystemErrors::kJournalNotInUse);
+  TBlockBitmap& bitmap = *manager.GetBlockBitmap();
+  for (uint64_t number = first; number < first + count; ++number)
+    if (!bitmap.TestBit(number)) throw EFIntegrityException(FilesystemErrors::kJournalNotInUse);
+}
+
 }  // namespace
 
 TEFilesystem::TEFilesystem() = default;
@@ -140,6 +154,7 @@ void TEFilesystem::Mount(IContainer* container, const uint8_t* passphrase, uint1
     }
     blockManager_->CreateBitmaps();
     blockManager_->LoadBitmaps();
+    RequireJournalInUse(*blockManager_);
     inodeManager_->SetInodeBitmap(blockManager_->GetInodeBitmap());
 
     // A wrong passphrase shows as a journal header that does not decrypt: nothing is written.
@@ -148,7 +163,10 @@ void TEFilesystem::Mount(IContainer* container, const uint8_t* passphrase, uint1
     } catch (const TBlockManager::RecoverFail&) {
       recoveryFailed = true;
     }
-    if (replayed) blockManager_->LoadBitmaps();
+    if (replayed) {
+      blockManager_->LoadBitmaps();
+      RequireJournalInUse(*blockManager_);
+    }
 
     // The root folder, decrypted and read, proves the key before the first write of the mount.
     TInode* rootInode = inodeManager_->GetInode(blockManager_->Superblock().RootInode());

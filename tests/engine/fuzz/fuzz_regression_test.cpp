@@ -4,6 +4,7 @@
 // test of its own as well.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +83,38 @@ TEST_F(DamagedContainer, AFolderThatNamesItselfIsRefusedWhenItLoads) {
     EXPECT_EQ(error.Message, FilesystemErrors::kFolderLoop);
   }
   EXPECT_TRUE(fs_.Exists(u"/Public/readme.txt"));
+}
+
+TEST_F(DamagedContainer, TwoNamesOfOneFileAreRefusedWhenTheirFolderLoads) {
+  const TFuzzFolder& docs = FuzzBase().Folders[1];
+  std::vector<uint8_t> data = BasePlainBlock(docs.DataBlocks[0]);
+  const uint64_t note0 = DirectoryFormat::RecordOffset(2) + DirectoryFormat::kInodeOffset;
+  const uint64_t note1 = DirectoryFormat::RecordOffset(3) + DirectoryFormat::kInodeOffset;
+  std::copy_n(data.begin() + note0, 8, data.begin() + note1);
+  StorePlain(container_, docs.DataBlocks[0], data);
+
+  Mount();
+  try {
+    fs_.Remove(u"/Private/docs/note0");
+    ADD_FAILURE() << "the folder loaded";
+  } catch (const EFIntegrityException& error) {
+    EXPECT_EQ(error.Message, FilesystemErrors::kNamedTwice);
+  }
+}
+
+TEST_F(DamagedContainer, ABlockBitmapThatFreesTheJournalIsRefused) {
+  const TFuzzBase& base = FuzzBase();
+  std::vector<uint8_t> bitmap = BasePlainBlock(base.BlockBitmapStart);
+  const uint64_t journalBlock = base.JournalStart + 5;
+  bitmap[journalBlock / 8] &= static_cast<uint8_t>(~(1u << (journalBlock % 8)));
+  StorePlain(container_, base.BlockBitmapStart, bitmap);
+
+  try {
+    Mount();
+    ADD_FAILURE() << "the container mounted";
+  } catch (const EFIntegrityException& error) {
+    EXPECT_EQ(error.Message, FilesystemErrors::kJournalNotInUse);
+  }
 }
 
 // A superblock counting far more blocks than the container holds would make bitmaps of hundreds

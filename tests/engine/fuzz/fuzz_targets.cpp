@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/efilesystem.h"
 #include "engine/path.h"
@@ -18,6 +19,9 @@ namespace {
 // Of each file, its first and its last bytes are read: enough to walk its first and its last
 // extents, whatever length a damaged size claims.
 constexpr uint64_t kReadEnds = 16 * 1024;
+// Files and folders changed after the walk, and the bytes of each write.
+constexpr size_t kChangedEntries = 16;
+constexpr size_t kWrittenBytes = 5000;
 
 // Hands the input out, in order, to the sections of a target.
 void StoreSections(TMemoryContainer& container, std::span<const uint8_t> input, std::span<const TSection> sections) {
@@ -94,7 +98,13 @@ void ReadFile(TEFilesystem& fs, const WideString& path) {
   fs.Close(handle);
 }
 
-void Explore(TEFilesystem& fs, const WideString& folder) {
+// What a walk found, for the changes that follow it.
+struct TFound {
+  std::vector<WideString> Files;
+  std::vector<WideString> Folders;  // parents before their children
+};
+
+void Explore(TEFilesystem& fs, const WideString& folder, TFound& found) {
   EFS_FIND_DATA data;
   const uint64_t listing = fs.FindFirst(folder, data);
   try {
@@ -105,8 +115,10 @@ void Explore(TEFilesystem& fs, const WideString& folder) {
       fs.GetSizeByPath(path, size);
       fs.GetAttributes(path);
       if (data.Attributes & eaDirectory) {
-        Explore(fs, path);
+        if (found.Folders.size() < kChangedEntries) found.Folders.push_back(path);
+        Explore(fs, path, found);
       } else {
+        if (found.Files.size() < kChangedEntries) found.Files.push_back(path);
         ReadFile(fs, path);
       }
     } while (fs.FindNext(listing, data));
@@ -115,6 +127,65 @@ void Explore(TEFilesystem& fs, const WideString& folder) {
     throw;
   }
   fs.FindClose(listing);
+}
+
+// Whether the call ran without an engine error.
+template <typename F>
+bool Attempt(F&& call) {
+  try {
+    call();
+    return true;
+  } catch (const EFException&) {
+    return false;
+  }
+}
+
+void Rewrite(TEFilesystem& fs, const WideString& path) {
+  const uint64_t handle = fs.Open(path, 0x2A0, 0, odOpenExisting, 0, 0);
+  Attempt([&] {
+    const std::string bytes(kWrittenBytes, 'w');
+    uint64_t written = 0;
+    fs.Write(handle, bytes.data(), bytes.size(), written);
+    uint64_t size = 0;
+    fs.GetSize(handle, size);
+    fs.SetSize(handle, size / 2);
+    fs.Seek(handle, 0, skEnd);
+    fs.Write(handle, bytes.data(), bytes.size(), written);
+  });
+  fs.Close(handle);
+}
+
+// Changes the file system as a user might after looking at it: every file written over, cut
+// and grown, a new file made and moved, then everything removed. Each change the engine
+// refuses is left, and the next one tried all the same.
+void ChangeEverything(TEFilesystem& fs, const TFound& found) {
+  for (const WideString& file : found.Files) Attempt([&] { Rewrite(fs, file); });
+  Attempt([&] {
+    fs.MakeDir(u"/fuzz-folder");
+    const uint64_t handle = fs.Open(u"/fuzz-file", 0x2A0, 0, odCreateNew, 0, 0);
+    const std::string bytes(3 * kWrittenBytes, 'n');
+    uint64_t written = 0;
+    Attempt([&] { fs.Write(handle, bytes.data(), bytes.size(), written); });
+    fs.Close(handle);
+    fs.Rename(u"/fuzz-file", found.Folders.empty() ? u"/fuzz-folder/moved" : JoinPath(found.Folders.back(), u"moved"));
+  });
+  for (const WideString& file : found.Files) Attempt([&] { fs.Remove(file); });
+  for (auto folder = found.Folders.rbegin(); folder != found.Folders.rend(); ++folder)
+    Attempt([&] { fs.Remove(*folder); });
+}
+
+bool Mount(TEFilesystem& fs, TMemoryContainer& container) {
+  fs.SetBlockManagerSettings(FastSettings());
+  fs.Init();
+  try {
+    fs.Mount(&container, reinterpret_cast<const uint8_t*>(kFuzzPassphrase.data()),
+             static_cast<uint16_t>(kFuzzPassphrase.size()));
+  } catch (const TEFilesystem::RecoverErr&) {
+    // A notice: the file system is mounted.
+  } catch (const EFException&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -129,22 +200,23 @@ const TFuzzTarget* FindFuzzTarget(std::string_view name) {
 bool RunFuzzInput(const TFuzzTarget& target, std::span<const uint8_t> input) {
   TMemoryContainer container(FuzzBase().Image);
   target.Damage(container, input);
-  TEFilesystem fs;
-  fs.SetBlockManagerSettings(FastSettings());
-  fs.Init();
-  try {
-    try {
-      fs.Mount(&container, reinterpret_cast<const uint8_t*>(kFuzzPassphrase.data()),
-               static_cast<uint16_t>(kFuzzPassphrase.size()));
-    } catch (const TEFilesystem::RecoverErr&) {
-      // A notice: the file system is mounted.
-    }
-    Explore(fs, u"/");
-    fs.Unmount();
-    return true;
-  } catch (const EFException&) {
-    return false;
+  bool readThrough = false;
+  {
+    TEFilesystem fs;
+    if (!Mount(fs, container)) return false;
+    TFound found;
+    readThrough = Attempt([&] { Explore(fs, u"/", found); });
+    ChangeEverything(fs, found);
+    readThrough = Attempt([&] { fs.Unmount(); }) && readThrough;
   }
+  // What the engine left in the damaged container mounts, or is refused, in the same way.
+  TEFilesystem fs;
+  if (Mount(fs, container)) {
+    TFound found;
+    Attempt([&] { Explore(fs, u"/", found); });
+    Attempt([&] { fs.Unmount(); });
+  }
+  return readThrough;
 }
 
 }  // namespace EFS::Testing
