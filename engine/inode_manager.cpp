@@ -47,6 +47,12 @@ TDataStream ToExtent(const ExtentRecord& record, uint8_t flags) {
 
 int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
 
+bool IsClearOfJournal(const TSuperblock& superblock, uint64_t first, uint64_t count) {
+  const uint64_t journal = superblock.JournalStart();
+  if (first < journal) return count <= journal - first;
+  return first - journal >= superblock.JournalBlocks();
+}
+
 }  // namespace
 
 TInodeManager::TInodeManager(TBlockManager* blockManager) : blockManager_(blockManager) {
@@ -60,6 +66,9 @@ TInodeManager::~TInodeManager() {
 
 TInode* TInodeManager::CreateInode(const TInode* parent, uint16_t attributes) {
   const uint64_t number = AllocateBlock();
+  // A block the block bitmap called free that is an inode already: the bitmap is damaged, and
+  // the new inode would share the old one's record and object.
+  if (inodeBitmap_->TestBit(number) || cache_.contains(number)) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
   inodeBitmap_->SetBit(number);
 
   auto inode = std::make_unique<TInode>(number);
@@ -209,6 +218,15 @@ void TInodeManager::ReadInode(TInode* inode) {
       for (size_t e = 0; e < count; ++e) state.extents.push_back(ToExtent(DecodeExtentBlockRecord(block, e), flags));
     }
   }
+  // No block the record names lies in the journal: a file written, cut or deleted there would
+  // write or free blocks under the journal writer.
+  const TSuperblock& superblock = blockManager_->Superblock();
+  bool clear = IsClearOfJournal(superblock, inode->Number(), 1) &&
+               (state.indexBlock == 0 || IsClearOfJournal(superblock, state.indexBlock, 1));
+  for (const TDataStream& extent : state.extents)
+    clear = clear && IsClearOfJournal(superblock, extent.FirstBlock, extent.BlockCount);
+  for (const uint64_t block : state.extensionBlocks) clear = clear && IsClearOfJournal(superblock, block, 1);
+  if (!clear) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
   inode->state_ = std::move(state);
 }
 

@@ -12,6 +12,8 @@
 
 #include "engine/directory_format.h"
 #include "engine/efilesystem.h"
+#include "engine/inode_format.h"
+#include "engine/inode_manager.h"
 #include "engine/little_endian.h"
 #include "engine/superblock_format.h"
 #include "fuzz_base.h"
@@ -115,6 +117,39 @@ TEST_F(DamagedContainer, ABlockBitmapThatFreesTheJournalIsRefused) {
   } catch (const EFIntegrityException& error) {
     EXPECT_EQ(error.Message, FilesystemErrors::kJournalNotInUse);
   }
+}
+
+// A file over journal blocks would write them, or free them, under the journal writer.
+TEST_F(DamagedContainer, AnInodeThatNamesJournalBlocksIsRefused) {
+  const uint64_t fragmented = FuzzBase().FragmentedBlocks[0];
+  std::vector<uint8_t> record = BasePlainBlock(fragmented);
+  const uint64_t firstExtent = InodeFormat::kHeaderSize + InodeFormat::kExtentFirstBlockOffset;
+  StoreLittleEndian<uint64_t>(record.data() + firstExtent, FuzzBase().JournalStart + 3);
+  StorePlain(container_, fragmented, record);
+
+  Mount();
+  try {
+    fs_.Exists(u"/Private/fragmented");
+    ADD_FAILURE() << "the inode was read";
+  } catch (const TInodeManager::InvalidInodeErr& error) {
+    EXPECT_EQ(error.Message, TInodeManager::InvalidInodeErr::kBadSignature);
+  }
+  EXPECT_TRUE(fs_.Exists(u"/Public/readme.txt"));
+}
+
+// A block bitmap that calls the root's inode block free offers it to the next new inode, which
+// would share the root's record and object.
+TEST_F(DamagedContainer, ANewInodeOnABlockThatIsAnInodeIsRefused) {
+  const TFuzzBase& base = FuzzBase();
+  std::vector<uint8_t> bitmap = BasePlainBlock(base.BlockBitmapStart);
+  const uint64_t root = base.Inodes[0];
+  bitmap[root / 8] &= static_cast<uint8_t>(~(1u << (root % 8)));
+  StorePlain(container_, base.BlockBitmapStart, bitmap);
+
+  Mount();
+  EXPECT_THROW(fs_.Open(u"/new", 0x2A0, 0, odCreateNew, 0, 0), TInodeManager::InvalidInodeErr);
+  EXPECT_FALSE(fs_.Exists(u"/new"));
+  EXPECT_TRUE(fs_.Exists(u"/Private/docs/note3"));
 }
 
 // A superblock counting far more blocks than the container holds would make bitmaps of hundreds
