@@ -253,10 +253,14 @@ void TBlockManager::FlushAll(std::span<const TBlockRange> skipped) {
   {
     TCritGuard guard(cacheLock_);
     for (TBlock* block : lru_) {
-      if (block->HasFlag(bfDirty) && block->Pins() == 0 && !block->HasFlag(bfBusy) && !isSkipped(block->Number())) {
+      const bool write =
+          block->HasFlag(bfDirty) && block->Pins() == 0 && !block->HasFlag(bfBusy) && !isSkipped(block->Number());
+      if (write) {
         Submit(block, ioWrite, false);
       }
-      if (block->HasFlag(bfBusy)) {
+      // A block written here is waited for even when its write is over already: a failure the
+      // scheduler met in the meantime must be raised all the same.
+      if (write || block->HasFlag(bfBusy)) {
         block->Pin();
         inFlight.push_back(block);
       }
