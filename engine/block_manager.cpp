@@ -224,7 +224,9 @@ bool TBlockManager::Recover() {
 void TBlockManager::BeginTransaction() {
   const bool open = journal_->InTransaction();
   journal_->BeginTransaction();
-  if (!open) transaction_ = TTransactionRecord{superblock_.FreeBlocks(), {}, {}};
+  if (open) return;
+  transaction_ = TTransactionRecord{superblock_.FreeBlocks(), {}, {}};
+  for (ITransactionListener* listener : listeners_) listener->TransactionBegun();
 }
 
 void TBlockManager::Commit() {
@@ -239,6 +241,7 @@ void TBlockManager::Commit() {
   journal_->Commit(transaction_->Freed);
   const std::vector<TBlockRange> freed = std::move(transaction_->Freed);
   transaction_.reset();
+  for (ITransactionListener* listener : listeners_) listener->TransactionCommitted();
   for (const TBlockRange& range : freed) {
     for (uint64_t number = range.First; number < range.First + range.Count; ++number) ForgetBlock(number);
   }

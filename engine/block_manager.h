@@ -156,9 +156,10 @@ class TBlockManager {
   void FreeStream(TDataStream* stream);
 
   // --- Transactions and life cycle -----------------------------------------------------------
+  // Opens a transaction and tells the transaction listeners; inside one, joins it.
   void BeginTransaction();
-  // Makes the transaction's changes visible and hands them to the journal. An error leaves the
-  // transaction open for Rollback.
+  // Makes the transaction's changes visible and hands them to the journal, then tells the
+  // transaction listeners. An error leaves the transaction open for Rollback.
   void Commit();
   void Rollback();
   void AddTransactionListener(ITransactionListener* listener);

@@ -4,7 +4,7 @@
 // reads and writes its record, and keeps where the extents beyond the first 200 are stored.
 //
 // Every change goes through a setter or ChangeExtents, which tell the inode manager, so that a
-// rolled-back transaction can take the inode back to its committed record.
+// rolled-back transaction can take the inode back to its state at the transaction's start.
 #include <cstdint>
 #include <vector>
 

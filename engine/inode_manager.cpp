@@ -113,7 +113,7 @@ void TInodeManager::WriteInode(TInode* inode) {
   if (extentCount > kMaxExtents) throw TInode::TooManyExtentsErr();
   // A stale inode (its creation rolled back) must not write into a block that is free again.
   RequireInodeBit(inode->Number());
-  InodeChanging(*inode);
+  inode->Changing();
 
   TInode::TState& state = inode->state_;
   const size_t needed = ExtensionBlocksFor(extentCount);
@@ -245,7 +245,7 @@ void TInodeManager::TrimExtents(TInode* inode) {
 
 void TInodeManager::DeleteInode(TInode*& inode) {
   const uint64_t number = inode->Number();
-  InodeChanging(*inode);
+  inode->Changing();
   stream_list_t& extents = inode->state_.extents;
   while (!extents.empty()) {
     FreeBlocks(extents.back().FirstBlock, extents.back().BlockCount);
@@ -257,35 +257,41 @@ void TInodeManager::DeleteInode(TInode*& inode) {
   blockManager_->FlushBitmaps();
 
   const auto cached = cache_.find(number);
-  if (cached != cache_.end() && cached->second.get() == inode) cache_.erase(cached);
+  if (cached != cache_.end() && cached->second.get() == inode) {
+    cache_.erase(cached);
+    if (transaction_) transaction_->erase(number);
+  }
   std::erase_if(retired_, [inode](const std::unique_ptr<TInode>& retired) { return retired.get() == inode; });
-  changed_.erase(number);
   inode = nullptr;
 }
 
 void TInodeManager::DropAll() {
   cache_.clear();
   retired_.clear();
-  changed_.clear();
+  if (transaction_) transaction_->clear();
 }
 
-void TInodeManager::InodeChanging(TInode& inode) { changed_.insert(inode.Number()); }
+void TInodeManager::InodeChanging(TInode& inode) {
+  if (transaction_) transaction_->try_emplace(inode.Number(), inode.state_);
+}
+
+void TInodeManager::TransactionBegun() { transaction_.emplace(); }
+
+void TInodeManager::TransactionCommitted() { transaction_.reset(); }
 
 void TInodeManager::TransactionRolledBack() {
-  const std::unordered_set<uint64_t> changed = std::move(changed_);
-  changed_.clear();
-  for (const uint64_t number : changed) {
+  if (!transaction_) return;
+  auto snapshots = std::move(*transaction_);
+  transaction_.reset();
+  for (auto& [number, state] : snapshots) {
     const auto position = cache_.find(number);
     if (position == cache_.end()) continue;
+    // Its bit is clear again: the transaction created it.
     if (!inodeBitmap_->TestBit(number)) {
       Retire(position);
       continue;
     }
-    try {
-      ReadInode(position->second.get());
-    } catch (const EFException&) {
-      Retire(position);
-    }
+    position->second->state_ = std::move(state);
   }
 }
 

@@ -4,14 +4,16 @@
 // through journaled streams, so each change is part of the caller's transaction. Called under
 // the file system's lock only; the cache has no lock of its own.
 //
-// When a transaction is rolled back, every cached inode changed since the last rollback returns
-// to its committed record, and an inode created by the rolled-back transaction leaves the cache
-// (its object lives on until DropAll, but can no longer be written). An inode deleted by the
-// rolled-back transaction exists again: GetInode reads it afresh.
+// When a transaction is rolled back, every cached inode it changed returns to its state in
+// memory at the transaction's start, so the changes of committed transactions stay even when
+// only a later write puts them into the record (the modification time of a write in place).
+// An inode created by the rolled-back transaction leaves the cache (its object lives on until
+// DropAll, but can no longer be written). An inode deleted by the rolled-back transaction exists
+// again: GetInode reads it afresh from its record.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/efexception.h"
@@ -74,6 +76,8 @@ class TInodeManager final : private ITransactionListener, private IInodeChangeLi
   using TCache = std::unordered_map<uint64_t, std::unique_ptr<TInode>>;
 
   void InodeChanging(TInode& inode) override;
+  void TransactionBegun() override;
+  void TransactionCommitted() override;
   void TransactionRolledBack() override;
 
   void RequireInodeBit(uint64_t number) const;
@@ -87,8 +91,9 @@ class TInodeManager final : private ITransactionListener, private IInodeChangeLi
   TBlockManager* blockManager_;
   TBlockBitmap* inodeBitmap_ = nullptr;
   TCache cache_;
-  // Inodes changed or written since the last rollback.
-  std::unordered_set<uint64_t> changed_;
+  // While a transaction is open: every cached inode it changed, as it was before its first
+  // change in it.
+  std::optional<std::unordered_map<uint64_t, TInode::TState>> transaction_;
   std::vector<std::unique_ptr<TInode>> retired_;
 };
 

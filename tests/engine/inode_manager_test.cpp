@@ -8,6 +8,7 @@
 #include "engine/inode_format.h"
 #include "engine/inode_manager.h"
 #include "engine/inode_test_support.h"
+#include "engine/journal.h"
 #include "engine/little_endian.h"
 
 using namespace EFS;
@@ -357,6 +358,53 @@ TEST(InodeManager, RollbackReturnsChangedInodesToTheirCommittedRecord) {
   TInode* reread = volume.Inodes().GetInode(number);
   EXPECT_EQ(reread->Size(), 50u);
   EXPECT_TRUE(SameExtents(reread->Extents(), committed));
+}
+
+// A committed change that only a later write puts into the record (the modification time of a
+// write in place, written at Close) stays when a later transaction is rolled back, also after
+// the journal refused that transaction's commit.
+TEST(InodeManager, RollbackReturnsInodesToTheirStateAtTheTransactionsStart) {
+  const struct {
+    const char* what;
+    bool commitRefused;
+  } cases[] = {{"rolled back", false}, {"rolled back after a refused commit", true}};
+  TFormattedVolume volume;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TInode* file = nullptr;
+    TInode* other = nullptr;
+    volume.Transaction([&] {
+      file = volume.Inodes().CreateInode(nullptr, eaFile);
+      other = volume.Inodes().CreateInode(nullptr, eaFile);
+    });
+    const int32_t stored = file->ModificationTime();
+    volume.Transaction([&] { file->SetModificationTime(stored + 100); });
+
+    volume.Blocks().BeginTransaction();
+    file->SetModificationTime(stored + 200);
+    file->SetSize(5000);
+    volume.Inodes().WriteInode(file);
+    file->SetModificationTime(stored + 300);
+    other->SetAttributes(eaFile | eaHidden);
+    if (c.commitRefused) {
+      // More journaled blocks than the journal holds.
+      TDataStream* metadata = volume.Blocks().AllocStream(1021, sfJournaled);
+      ASSERT_EQ(metadata->BlockCount, 1021);
+      const std::vector<uint8_t> bytes(1021 * 4096, 'j');
+      volume.Blocks().WriteStream(metadata, bytes.data(), static_cast<uint32_t>(bytes.size()), 1);
+      volume.Blocks().CloseStream(metadata);
+      EXPECT_THROW(volume.Blocks().Commit(), TJournal::Err);
+    }
+    volume.Blocks().Rollback();
+
+    EXPECT_EQ(file->ModificationTime(), stored + 100);
+    EXPECT_EQ(file->Size(), 0u);
+    EXPECT_EQ(other->Attributes(), eaFile);
+    TInode record(file->Number());
+    volume.Inodes().ReadInode(&record);
+    EXPECT_EQ(record.ModificationTime(), stored);
+    EXPECT_EQ(record.Size(), 0u);
+  }
 }
 
 TEST(InodeManager, RollbackOfAShrinkKeepsTheExtentBlocks) {

@@ -21,7 +21,11 @@ constexpr uint32_t kBlockSize = 4096;
 
 class CountingListener final : public ITransactionListener {
  public:
+  void TransactionBegun() override { ++begun; }
+  void TransactionCommitted() override { ++commits; }
   void TransactionRolledBack() override { ++rollbacks; }
+  int begun = 0;
+  int commits = 0;
   int rollbacks = 0;
 };
 
@@ -206,13 +210,18 @@ TEST_F(TransactionTest, ATransactionTooLargeForTheJournalIsRefusedAtCommitAndRol
   } catch (const TJournal::Err& error) {
     EXPECT_EQ(error.Message, u"Transaction does not fit into the journal!");
   }
+  EXPECT_EQ(listener_.commits, 0) << "a refused commit leaves the transaction open";
   Manager().Rollback();
   EXPECT_EQ(Manager().Superblock().FreeBlocks(), free);
+  EXPECT_EQ(listener_.rollbacks, 1);
 
   Manager().BeginTransaction();
+  Manager().BeginTransaction();  // joins the open transaction
   TStream small = Hold(Manager().AllocStream(1, sfJournaled));
   Write(small.get(), "fits");
   Manager().Commit();
+  EXPECT_EQ(listener_.begun, 2);
+  EXPECT_EQ(listener_.commits, 1);
   Manager().Journal().WaitUntilWritten();
   volume_.Unmount();
 }
