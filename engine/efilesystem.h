@@ -22,6 +22,9 @@ class TInodeManager;
 class TInode;
 class TDentry;
 class TFsTransaction;
+namespace DirectoryFormat {
+struct DirRecord;
+}
 class TFile;
 struct TFindHandleData;
 
@@ -160,6 +163,7 @@ class TEFilesystem {
   TDentry* Lookup(const WideString& path);
   void EnsureLoaded(TDentry* dentry);
   void LoadDirectory(TDentry* folder);
+  std::unique_ptr<TDentry> LoadEntry(TDentry* folder, const DirectoryFormat::DirRecord& record, uint64_t offset);
   // Child-list changes that keep open listings in step.
   std::unique_ptr<TDentry> DetachEntry(TDentry* folder, size_t position);
   void InsertEntry(TDentry* folder, size_t position, std::unique_ptr<TDentry> child);

@@ -24,21 +24,12 @@ constexpr size_t kRecordsPerRead = 128;
 
 bool IsSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
 
-// Whether a record other than "." and ".." names the folder itself or a folder above it: the
-// name space would go on without end below it.
+// Whether a record names the folder itself or a folder above it: the name space would go on
+// without end below it.
 bool LeadsBack(const TDentry* folder, const DirRecord& record) {
-  if (record.name == u"." || record.name == u"..") return false;
   for (const TDentry* above = folder; above; above = above->Parent())
     if (above->Inode()->Number() == record.inode) return true;
   return false;
-}
-
-// Whether an inode that a record other than "." and ".." names, just fetched (which pinned it),
-// is held by another entry as well: removing one of the two names would delete the inode under
-// the other.
-bool IsNamedElsewhere(const TInode& inode, const DirRecord& record) {
-  if (record.name == u"." || record.name == u"..") return false;
-  return inode.Pins() > 1;
 }
 
 }  // namespace
@@ -115,14 +106,7 @@ void TEFilesystem::LoadDirectory(TDentry* folder) {
           folder->FreeRecords().push_back(recordOffset);
           continue;
         }
-        if (LeadsBack(folder, record)) throw EFIntegrityException(FilesystemErrors::kFolderLoop);
-        TInode* inode = inodeManager_->GetInode(record.inode);
-        if (IsNamedElsewhere(*inode, record)) {
-          inodeManager_->ReleaseInode(inode);
-          throw EFIntegrityException(FilesystemErrors::kNamedTwice);
-        }
-        folder->AttachChild(std::make_unique<TDentry>(inode, folder, record.name, recordOffset));
-        inodeManager_->ReleaseInode(inode);
+        folder->AttachChild(LoadEntry(folder, record, recordOffset));
         ++inUse;
       }
       if (read < records.size()) break;
@@ -132,6 +116,27 @@ void TEFilesystem::LoadDirectory(TDentry* folder) {
     folder->ClearChildren();
     throw;
   }
+}
+
+// "." and ".." stand for the folder and its parent whatever inode their records name: a folder
+// moved by an older version of the program still names its former parent there, which may be
+// gone, or be removed later while this entry holds it.
+std::unique_ptr<TDentry> TEFilesystem::LoadEntry(TDentry* folder, const DirRecord& record, uint64_t offset) {
+  if (record.name == u".") return std::make_unique<TDentry>(folder->Inode(), folder, record.name, offset);
+  if (record.name == u"..") {
+    const TDentry* parent = folder->Parent() ? folder->Parent() : folder;
+    return std::make_unique<TDentry>(parent->Inode(), folder, record.name, offset);
+  }
+  if (LeadsBack(folder, record)) throw EFIntegrityException(FilesystemErrors::kFolderLoop);
+  TInode* inode = inodeManager_->GetInode(record.inode);
+  // GetInode pinned it: any other pin is another entry's on the same inode, and removing one of
+  // the two names would delete the inode under the other.
+  const bool namedElsewhere = inode->Pins() > 1;
+  std::unique_ptr<TDentry> entry;
+  if (!namedElsewhere) entry = std::make_unique<TDentry>(inode, folder, record.name, offset);
+  inodeManager_->ReleaseInode(inode);
+  if (namedElsewhere) throw EFIntegrityException(FilesystemErrors::kNamedTwice);
+  return entry;
 }
 
 std::unique_ptr<TDentry> TEFilesystem::DetachEntry(TDentry* folder, size_t position) {

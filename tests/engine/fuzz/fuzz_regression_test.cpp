@@ -119,6 +119,32 @@ TEST_F(DamagedContainer, ABlockBitmapThatFreesTheJournalIsRefused) {
   }
 }
 
+// An older version left a moved folder's ".." naming its former parent: that folder may be
+// removed while the moved one is loaded, and be gone at the next mount.
+TEST_F(DamagedContainer, DotDotStandsForTheParentWhateverItsRecordNames) {
+  const TFuzzFolder& docs = FuzzBase().Folders[1];
+  std::vector<uint8_t> data = BasePlainBlock(docs.DataBlocks[0]);
+  const uint64_t dotDot = DirectoryFormat::RecordOffset(1) + DirectoryFormat::kInodeOffset;
+  StoreLittleEndian<uint64_t>(data.data() + dotDot, FuzzBase().Inodes[1]);  // /Public
+  StorePlain(container_, docs.DataBlocks[0], data);
+
+  Mount();
+  EXPECT_TRUE(fs_.Exists(u"/Private/docs/note0"));
+  fs_.Remove(u"/Public/readme.txt");
+  fs_.Remove(u"/Public/big.bin");
+  fs_.Remove(u"/Public");
+  for (int mount = 0; mount < 2; ++mount) {
+    EFS_FIND_DATA data;
+    const uint64_t listing = fs_.FindFirst(u"/Private/docs", data);
+    ASSERT_TRUE(fs_.FindNext(listing, data));
+    EXPECT_EQ(data.Name, u"..");
+    EXPECT_EQ(data.Attributes & eaDirectory, eaDirectory);
+    fs_.FindClose(listing);
+    fs_.Unmount();
+    Mount();
+  }
+}
+
 // A file over journal blocks would write them, or free them, under the journal writer.
 TEST_F(DamagedContainer, AnInodeThatNamesJournalBlocksIsRefused) {
   const uint64_t fragmented = FuzzBase().FragmentedBlocks[0];
