@@ -24,8 +24,6 @@ struct TTreeModel {
   uint32_t NextId = 0;
 
   uint64_t TotalBytes() const;
-  bool IsFolder(const std::string& path) const { return path == "/" || Folders.contains(path); }
-  bool HasEntry(const std::string& path) const { return IsFolder(path) || Files.contains(path); }
   // Whether the folder holds anything.
   bool HasChildren(const std::string& folder) const;
 };
