@@ -1,9 +1,9 @@
 #pragma once
 // A random but seeded workload of whole-file-system operations: make folders, create, write
-// (also past the end, which fills the gap with zeros), append, truncate, rename and move,
-// remove files and empty folders. Each operation is valid on the tree it is drawn from, and
-// changes what the tree holds in exactly one transaction of the engine; the same seed and
-// start tree always give the same operations.
+// over and past a file's bytes, append, truncate, rename and move, remove files and empty
+// folders. Each operation is valid on the tree it is drawn from, and changes what the tree
+// holds in exactly one transaction of the engine; the same seed and start tree always give the
+// same operations.
 #include <cstdint>
 #include <random>
 #include <string>
