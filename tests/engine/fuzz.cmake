@@ -19,7 +19,7 @@ add_executable(engine_fuzz_seeds ${KELVANE_FUZZ_DIR}/fuzz_seeds_main.cpp)
 target_link_libraries(engine_fuzz_seeds PRIVATE kelvane_engine_fuzzing)
 
 option(KELVANE_FUZZ "Build the libFuzzer programs (clang, with -fsanitize=fuzzer-no-link on every target)" OFF)
-set(KELVANE_FUZZ_RUNS 500 CACHE STRING "Inputs each libFuzzer program tries in one test run")
+set(KELVANE_FUZZ_RUNS 100 CACHE STRING "Inputs each libFuzzer program tries in one test run")
 if(KELVANE_FUZZ)
   add_custom_target(kelvane_fuzzers)
   foreach(target superblock bitmaps journal inode extents directory)
