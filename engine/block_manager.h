@@ -204,11 +204,16 @@ class TBlockManager {
   bool IsFresh(uint64_t number);
   bool TakeFresh(uint64_t number);
   TBlock* FetchFromContainer(uint64_t number, bool read);
+  // Whether a fetch of the block must read it: it is neither cached nor fresh.
+  bool NeedsRead(uint64_t number);
   TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock);
   void Submit(TBlock* block, uint8_t operation, bool wait);
+  // Hands the blocks to the scheduler together, without waiting.
+  void Submit(std::span<TBlock* const> blocks, uint8_t operation);
   static void RaiseTransferError(uint32_t code);
 
   // Streams and allocation.
+  class TReadAhead;
   uint64_t StreamBytes(const TDataStream& stream) const;
   void WriteThrough(const std::vector<TBlock*>& blocks);
   uint64_t FindFreeRun(uint64_t wanted, uint64_t& found);

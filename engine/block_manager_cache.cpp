@@ -81,6 +81,11 @@ bool TBlockManager::IsFresh(uint64_t number) {
   return fresh_.contains(number);
 }
 
+bool TBlockManager::NeedsRead(uint64_t number) {
+  TCritGuard guard(cacheLock_);
+  return !lruIndex_.contains(number) && !fresh_.contains(number);
+}
+
 bool TBlockManager::TakeFresh(uint64_t number) {
   TCritGuard guard(cacheLock_);
   return fresh_.erase(number) > 0;
@@ -184,6 +189,13 @@ void TBlockManager::ForgetBlock(uint64_t number) {
 void TBlockManager::Submit(TBlock* block, uint8_t operation, bool wait) {
   if (IsPlainBlock(block->Number())) block->SetFlags(bfPlain);
   scheduler_->Submit(*block, operation, wait);
+}
+
+void TBlockManager::Submit(std::span<TBlock* const> blocks, uint8_t operation) {
+  for (TBlock* block : blocks) {
+    if (IsPlainBlock(block->Number())) block->SetFlags(bfPlain);
+  }
+  scheduler_->Submit(blocks, operation);
 }
 
 void TBlockManager::ScheduleWrite(TBlock* block) { Submit(block, ioWrite, block->HasFlag(bfWriteThrough)); }

@@ -39,16 +39,22 @@ void EraseEntry(std::unordered_map<uint64_t, TRequest*>& index, uint64_t number,
 
 TScheduler::~TScheduler() { Stop(); }
 
-void TScheduler::Submit(TBlock& block, uint8_t operation, bool wait) {
+void TScheduler::Queue(TBlock& block, uint8_t operation) {
   const uint64_t number = block.Number();
   auto request = std::make_unique<TRequest>(TRequest{operation, number, number, 1, block.Size(), TRunBlocks(&block)});
   block.Pin();
   block.BeginIO();
-  if (incoming_.Push(std::move(request))) {
-    Wake();
-  } else {
-    FailBlock(block, FailureCode(operation));
-  }
+  if (!incoming_.Push(std::move(request))) FailBlock(block, FailureCode(operation));
+}
+
+void TScheduler::Submit(std::span<TBlock* const> blocks, uint8_t operation) {
+  for (TBlock* block : blocks) Queue(*block, operation);
+  Wake();
+}
+
+void TScheduler::Submit(TBlock& block, uint8_t operation, bool wait) {
+  Queue(block, operation);
+  Wake();
   if (wait) {
     block.WaitIO();
     block.CheckError();

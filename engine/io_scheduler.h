@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "engine/aligned_buffer.h"
@@ -82,6 +83,9 @@ class TScheduler : public TEFThread {
   // error code. Work the thread can no longer do (it has ended, or its body failed) fails at
   // once: no caller ever waits on a dead thread.
   void Submit(TBlock& block, uint8_t operation, bool wait);
+  // Hands the blocks to the thread for one operation, without waiting, and wakes it once they
+  // are all queued, so that it finds them together and joins adjacent ones into runs.
+  void Submit(std::span<TBlock* const> blocks, uint8_t operation);
   void Wake() { wake_.Set(); }
   // Terminates the thread and wakes it until it has ended. A resumed thread first performs
   // every transfer submitted before; one never resumed fails them.
@@ -91,6 +95,8 @@ class TScheduler : public TEFThread {
   using TRequestList = std::multimap<uint64_t, std::unique_ptr<TRequest>>;  // by first block
 
   void Execute() override {}
+  // Queues a one-block request; fails the block at once when the thread takes no more work.
+  void Queue(TBlock& block, uint8_t operation);
   // Fails whatever is still queued or listed, and refuses later submissions.
   void OnThreadEnd() override;
   // Ends the I/O of every block still in the request, leaving the failure of its operation on it.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -212,6 +213,113 @@ TEST_F(DirtyBudgetTest, WritersWaitForTheSchedulerInsteadOfGrowingTheCacheWithDi
   EXPECT_LE(largest, 65u);
   Manager().FlushAll();
   EXPECT_EQ(Testing::DecryptedBlock(container_, stream->FirstBlock + 1499), block);
+}
+
+// A stream of 700 blocks on the container, none of them cached: written, then the volume is
+// remounted. The cache holds 256 blocks, so a read of the whole stream evicts while it reads.
+// Every read of the container is recorded.
+class UncachedReadTest : public BlockManagerStreamsTest {
+ protected:
+  static constexpr uint16_t kBlocks = 700;
+
+  static TBlockManagerSettings SmallCache() {
+    TBlockManagerSettings settings = Testing::FastSettings();
+    settings.CacheBudget = 256 * kBlockSize;
+    return settings;
+  }
+  UncachedReadTest() : BlockManagerStreamsTest(2048, SmallCache()) {}
+
+  void SetUp() override {
+    BlockManagerStreamsTest::SetUp();
+    stream_ = Allocate(kBlocks);
+    expected_.resize(size_t{kBlocks} * kBlockSize);
+    for (size_t i = 0; i < expected_.size(); ++i) expected_[i] = static_cast<uint8_t>(i / kBlockSize * 13 + i % 251);
+    Manager().WriteStream(stream_.get(), expected_.data(), kBlockSize, kBlocks);
+    const TDataStream written = *stream_;
+    stream_.reset();
+    volume_.Unmount();
+    volume_.Mount();
+    stream_ = Hold(Manager().OpenStream(written.BlockCount, 0, written.FirstBlock));
+    container_.FailRead = [this](uint64_t offset, uint32_t bytes) {
+      std::lock_guard<std::mutex> guard(readsLock_);
+      reads_.push_back({offset / kBlockSize, bytes / kBlockSize});
+      return false;
+    };
+  }
+
+  void TearDown() override { container_.FailRead = nullptr; }
+
+  uint64_t Block(uint64_t index) const { return stream_->FirstBlock + index; }
+
+  // The container reads that touched the stream's blocks: their count and the blocks they moved.
+  std::pair<size_t, uint64_t> StreamReads() {
+    std::lock_guard<std::mutex> guard(readsLock_);
+    size_t transfers = 0;
+    uint64_t blocks = 0;
+    for (const auto& [first, count] : reads_) {
+      if (first + count <= stream_->FirstBlock || first >= stream_->FirstBlock + stream_->BlockCount) continue;
+      ++transfers;
+      blocks += count;
+    }
+    return {transfers, blocks};
+  }
+
+  TStream stream_;
+  std::vector<uint8_t> expected_;
+  std::mutex readsLock_;
+  std::vector<std::pair<uint64_t, uint64_t>> reads_;  // first block, block count
+};
+
+TEST_F(UncachedReadTest, AMultiBlockReadGetsItsBlocksInRunsAndSeesCachedAndFreshBlocksAsTheCacheHasThem) {
+  // A change in the cache that the container does not have yet...
+  const std::vector<uint8_t> change(50, 0xEE);
+  Manager().SeekStream(stream_.get(), 300 * kBlockSize + 100);
+  Manager().WriteStream(stream_.get(), change.data(), 50, 1);
+  std::copy(change.begin(), change.end(), expected_.begin() + 300 * kBlockSize + 100);
+  // ...and three blocks taken into use behind the stream, over bytes a former owner left.
+  for (uint64_t block = Block(kBlocks); block < Block(kBlocks + 3); ++block) {
+    Testing::StoreEncrypted(container_, block, std::vector<uint8_t>(kBlockSize, 0xAB));
+  }
+  Manager().BeginTransaction();
+  ASSERT_EQ(Manager().ExtendStream(stream_.get(), 3), 3);
+  Manager().Commit();
+  expected_.resize(expected_.size() + 3 * kBlockSize, 0);
+
+  const uint64_t from = 1000;
+  const uint64_t bytes = expected_.size() - from - 500;
+  std::vector<uint8_t> read(bytes);
+  Manager().SeekStream(stream_.get(), from);
+  ASSERT_EQ(Manager().ReadStream(stream_.get(), read.data(), static_cast<uint32_t>(bytes), 1), bytes);
+  EXPECT_EQ(stream_->Position, from + bytes);
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), expected_.begin() + from)) << "the bytes read differ";
+
+  const auto [transfers, blocks] = StreamReads();
+  EXPECT_GE(blocks, kBlocks - 1u);
+  EXPECT_LE(transfers, blocks / 8) << "the scheduler was given too few blocks at a time to join them";
+  EXPECT_TRUE(Manager().IsCached(Block(kBlocks + 2)));
+  EXPECT_LE(Manager().CachedBlockCount(), 256u + 1);
+}
+
+TEST_F(UncachedReadTest, AFailedReadInTheMiddleOfTheBlocksReadAheadRaisesItsErrorAndStaysOutOfTheCache) {
+  const uint64_t failing = Block(333);
+  container_.FailRead = [failing](uint64_t offset, uint32_t bytes) {
+    return offset <= failing * kBlockSize && failing * kBlockSize < offset + bytes;
+  };
+  std::vector<uint8_t> read(expected_.size());
+  EXPECT_THROW(Manager().ReadStream(stream_.get(), read.data(), kBlockSize, kBlocks), TBlock::ReadErr);
+  // The read stops at the first block of the failed transfer; what lies before it is read.
+  const uint64_t stopped = stream_->Position;
+  ASSERT_EQ(stopped % kBlockSize, 0u);
+  EXPECT_LE(stopped / kBlockSize, 333u);
+  EXPECT_GT(stopped / kBlockSize + 32, 333u);
+  EXPECT_TRUE(std::equal(read.begin(), read.begin() + static_cast<ptrdiff_t>(stopped), expected_.begin()));
+  EXPECT_FALSE(Manager().IsCached(failing));
+  EXPECT_FALSE(Manager().IsCached(Block(stopped / kBlockSize)));
+
+  // Once the device reads again, so do the blocks that failed.
+  container_.FailRead = nullptr;
+  EXPECT_EQ(Manager().ReadStream(stream_.get(), read.data() + stopped, kBlockSize, kBlocks), expected_.size() - stopped);
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), expected_.begin()));
 }
 
 TEST_F(BlockManagerStreamsTest, AJournaledWriteOfABlockTheCacheHoldsIsABlockCollision) {

@@ -82,6 +82,7 @@ void TMemoryContainer::Seek(int64_t offset) {
 void TMemoryContainer::Transfer(uint64_t offset, void* buffer, uint32_t count, bool write) {
   // Outside the image's lock: a test may hold the scheduler here while it looks at the image.
   if (write && FailWrite.Fails(offset, count)) throw WriteErr(WindowsErrorText(EIO));
+  if (!write && FailRead.Fails(offset, count)) throw ReadErr(WindowsErrorText(EIO));
   std::lock_guard<std::mutex> guard(mutex_);
   if (offset + count > size_) {
     if (write) throw WriteErr(WindowsErrorText(ENOSPC));

@@ -20,14 +20,14 @@ class TMemoryContainer : public IContainer {
   TMemoryContainer(const TMemoryContainer&) = delete;
   TMemoryContainer& operator=(const TMemoryContainer&) = delete;
 
-  // Consulted before every write with its byte offset and length: true fails the write the way
-  // the host fails one (IContainer::WriteErr), leaving the image untouched. It may also hold the
-  // writing thread for as long as a test needs. A test may set or clear it (= nullptr) while
-  // the scheduler writes.
-  class TWriteFault {
+  // Consulted before every write (FailWrite) or read (FailRead) with its byte offset and length:
+  // true fails the transfer the way the host fails one (IContainer::WriteErr or ReadErr),
+  // leaving the image or the buffer untouched. It may also hold the transferring thread for as
+  // long as a test needs. A test may set or clear it (= nullptr) while the scheduler transfers.
+  class TFault {
    public:
     using TFunction = std::function<bool(uint64_t offset, uint32_t bytes)>;
-    TWriteFault& operator=(TFunction fault) {
+    TFault& operator=(TFunction fault) {
       std::lock_guard<std::mutex> guard(mutex_);
       fault_ = std::move(fault);
       return *this;
@@ -45,7 +45,8 @@ class TMemoryContainer : public IContainer {
     std::mutex mutex_;
     TFunction fault_;
   };
-  TWriteFault FailWrite;
+  TFault FailWrite;
+  TFault FailRead;
 
   // The whole image; use it for small containers.
   std::vector<uint8_t> Image() const;
