@@ -5,29 +5,31 @@
 // that holds the container.
 //
 //   efs_bench [folder for the container, default "."] [large file in MiB, default 1024]
-#include <botan/cipher_mode.h>
-#include <botan/secmem.h>
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_clock.h"
+#include "bench/support/bench_figures.h"
+#include "bench/support/cbc_probe.h"
+#include "bench/support/container_file.h"
+#include "bench/support/disk_probe.h"
+#include "bench/support/peak_resident.h"
 #include "engine/efilesystem.h"
 #include "engine/winfile_container.h"
 #include "platform/wide_string.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr double kMiB = 1024.0 * 1024.0;
+using Bench::Clock;
+using Bench::kMiB;
+using Bench::Seconds;
+using Bench::TAim;
+constexpr char kBench[] = "efs";
 constexpr size_t kChunk = 4 * 1024 * 1024;
 constexpr size_t kBlock = 4096;
 constexpr int kSmallFiles = 2000;
@@ -35,79 +37,8 @@ constexpr size_t kSmallFileSize = 4096;
 constexpr size_t kRawProbe = 256 * 1024 * 1024;
 // Room for the layout and the folders beside the large file.
 constexpr uint64_t kContainerSlack = 64 * 1024 * 1024;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double PeakRssMiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
-void Figure(const char* name, double value, const char* unit, const char* limitName, double limit, bool above) {
-  std::printf(
-      "{\"bench\":\"efs\",\"figure\":\"%s\",\"value\":%.1f,\"unit\":\"%s\",\"limit_name\":\"%s\",\"limit\":%.1f,"
-      "\"ratio\":%.3f,\"aim\":\"%s\"}\n",
-      name, value, unit, limitName, limit, limit > 0 ? value / limit : 0.0, above ? "at least" : "at most");
-  std::fflush(stdout);
-}
-
-// Botan's AES-256/CBC over 4096-byte blocks, each with its own IV, as the crypto module runs it.
-double CbcRate(Botan::Cipher_Dir direction) {
-  auto cbc = Botan::Cipher_Mode::create_or_throw("AES-256/CBC/NoPadding", direction);
-  cbc->set_key(Botan::secure_vector<uint8_t>(32, 0x42));
-  std::vector<uint8_t> data(kChunk, 0x5A);
-  const uint8_t iv[16] = {};
-  double best = 0;
-  for (int round = 0; round < 4; ++round) {
-    const auto start = Clock::now();
-    for (int pass = 0; pass < 16; ++pass) {
-      for (size_t offset = 0; offset < data.size(); offset += kBlock) {
-        cbc->start(iv, sizeof iv);
-        cbc->process(data.data() + offset, kBlock);
-      }
-    }
-    best = std::max(best, 16 * kChunk / kMiB / Seconds(start));
-  }
-  return best;
-}
-
-struct TRawRates {
-  double write = 0;
-  double read = 0;
-};
-
-// Unbuffered, written-through transfers of 4 MiB, as the container opens its file.
-TRawRates RawDiskRates(const std::string& folder) {
-  const std::string path = folder + "/efs_bench_raw.tmp";
-  TRawRates rates;
-  int handle = ::open(path.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_DIRECT | O_DSYNC | O_CLOEXEC, 0600);
-  if (handle < 0) handle = ::open(path.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_DSYNC | O_CLOEXEC, 0600);
-  if (handle < 0) return rates;
-  void* buffer = nullptr;
-  if (posix_memalign(&buffer, kBlock, kChunk) != 0) return rates;
-  std::memset(buffer, 0x33, kChunk);
-  auto start = Clock::now();
-  for (size_t done = 0; done < kRawProbe; done += kChunk)
-    if (::pwrite(handle, buffer, kChunk, static_cast<off_t>(done)) != static_cast<ssize_t>(kChunk)) break;
-  rates.write = kRawProbe / kMiB / Seconds(start);
-  start = Clock::now();
-  for (size_t done = 0; done < kRawProbe; done += kChunk)
-    if (::pread(handle, buffer, kChunk, static_cast<off_t>(done)) != static_cast<ssize_t>(kChunk)) break;
-  rates.read = kRawProbe / kMiB / Seconds(start);
-  std::free(buffer);
-  ::close(handle);
-  ::unlink(path.c_str());
-  return rates;
-}
-
-bool MakeContainerFile(const std::string& path, uint64_t bytes) {
-  const int handle = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-  if (handle < 0) return false;
-  const bool sized = ::ftruncate(handle, static_cast<off_t>(bytes)) == 0;
-  ::close(handle);
-  return sized;
-}
+// Botan's AES-256/CBC over the blocks of one chunk.
+constexpr Bench::TCbcProbe kCbcProbe{.blocks = kChunk / kBlock, .passes = 16, .rounds = 4};
 
 const uint8_t kPassphrase[] = "benchmark passphrase";
 
@@ -123,11 +54,13 @@ int main(int argc, char** argv) {
   const uint64_t largeBytes = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) * 1024 * 1024;
   const std::string path = folder + "/efs_bench.efs";
 
-  const double encrypt = CbcRate(Botan::ENCRYPTION);
-  const double decrypt = CbcRate(Botan::DECRYPTION);
-  const TRawRates raw = RawDiskRates(folder);
+  const double encrypt = Bench::CbcRate(Bench::TCbcDirection::Encrypt, kCbcProbe);
+  const double decrypt = Bench::CbcRate(Bench::TCbcDirection::Decrypt, kCbcProbe);
+  // Written through in chunks and read back, as the large file moves.
+  const Bench::TRawRates raw =
+      Bench::RawDiskRates(folder + "/efs_bench_raw.tmp", kRawProbe, kChunk, Bench::TRawPasses::WriteAndRead);
 
-  if (!MakeContainerFile(path, largeBytes + kContainerSlack)) {
+  if (!Bench::MakeContainerFile(path, largeBytes + kContainerSlack)) {
     std::fprintf(stderr, "cannot create %s\n", path.c_str());
     return 1;
   }
@@ -138,7 +71,7 @@ int main(int argc, char** argv) {
   try {
     fs.Init();
     fs.Format(&container, 4096, kPassphrase, sizeof kPassphrase - 1);
-    const double rssBefore = PeakRssMiB();
+    const double rssBefore = Bench::PeakResidentMiB();
 
     std::vector<uint8_t> chunk(kChunk);
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 7 + 1);
@@ -152,9 +85,10 @@ int main(int argc, char** argv) {
     fs.Close(handle);
     fs.Unmount();
     const double writeRate = largeBytes / kMiB / Seconds(start);
-    const double rssAfterWrite = PeakRssMiB();
-    Figure("large_write_mib_s", writeRate, "MiB/s", "min_of_aes256_cbc_encrypt_and_raw_disk_write",
-           std::min(encrypt, raw.write), true);
+    const double rssAfterWrite = Bench::PeakResidentMiB();
+    Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s", "min_of_aes256_cbc_encrypt_and_raw_disk_write",
+                        std::min(encrypt, raw.write)},
+                       TAim::AtLeast);
 
     try {
       Mount(fs, container);
@@ -172,10 +106,12 @@ int main(int argc, char** argv) {
     }
     fs.Close(handle);
     const double readRate = largeBytes / kMiB / Seconds(start);
-    Figure("large_read_mib_s", readRate, "MiB/s", "min_of_aes256_cbc_decrypt_and_raw_disk_read",
-           std::min(decrypt, raw.read), true);
-    Figure("peak_rss_growth_mib", std::max(rssAfterWrite, PeakRssMiB()) - rssBefore, "MiB",
-           "bounded_whatever_the_file_size", 128, false);
+    Bench::PrintFigure({kBench, "large_read_mib_s", readRate, "MiB/s", "min_of_aes256_cbc_decrypt_and_raw_disk_read",
+                        std::min(decrypt, raw.read)},
+                       TAim::AtLeast);
+    Bench::PrintFigure({kBench, "peak_rss_growth_mib", std::max(rssAfterWrite, Bench::PeakResidentMiB()) - rssBefore,
+                        "MiB", "bounded_whatever_the_file_size", 128},
+                       TAim::AtMost);
 
     fs.MakeDir(u"/small");
     const std::vector<uint8_t> small(kSmallFileSize, 0x61);
@@ -186,8 +122,9 @@ int main(int argc, char** argv) {
       fs.Close(handle);
     }
     const double createSeconds = Seconds(start);
-    Figure("small_files_create_files_s", kSmallFiles / createSeconds, "files/s", "2000_files_in_0.5_s",
-           kSmallFiles / 0.5, true);
+    Bench::PrintFigure({kBench, "small_files_create_files_s", kSmallFiles / createSeconds, "files/s",
+                        "2000_files_in_0.5_s", kSmallFiles / 0.5},
+                       TAim::AtLeast);
 
     start = Clock::now();
     int listed = 0;
@@ -196,13 +133,15 @@ int main(int argc, char** argv) {
     do ++listed;
     while (fs.FindNext(listing, data));
     fs.FindClose(listing);
-    Figure("small_files_list_files_s", (listed - 2) / Seconds(start), "files/s", "2000_files_in_0.5_s",
-           kSmallFiles / 0.5, true);
+    Bench::PrintFigure({kBench, "small_files_list_files_s", (listed - 2) / Seconds(start), "files/s",
+                        "2000_files_in_0.5_s", kSmallFiles / 0.5},
+                       TAim::AtLeast);
 
     start = Clock::now();
     for (int i = 0; i < kSmallFiles; ++i) fs.Remove(u"/small/f" + Platform::FromUtf8(std::to_string(i)));
-    Figure("small_files_remove_files_s", kSmallFiles / Seconds(start), "files/s", "2000_files_in_0.5_s",
-           kSmallFiles / 0.5, true);
+    Bench::PrintFigure({kBench, "small_files_remove_files_s", kSmallFiles / Seconds(start), "files/s",
+                        "2000_files_in_0.5_s", kSmallFiles / 0.5},
+                       TAim::AtLeast);
     fs.Unmount();
   } catch (const EFS::EFException& error) {
     std::fprintf(stderr, "engine error: %s\n", Platform::ToUtf8(error.Message).c_str());

@@ -11,14 +11,15 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_clock.h"
+#include "bench/support/bench_figures.h"
+#include "bench/support/container_file.h"
 #include "engine/efs_handle_raii.h"
 #include "engine/efilesystem.h"
 #include "engine/winfile_container.h"
@@ -27,21 +28,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr double kMiB = 1024.0 * 1024.0;
+using Bench::kMiB;
 constexpr size_t kChunk = 4 * 1024 * 1024;
 constexpr uint64_t kSmallFileSize = 64 * 1024;
 constexpr int kSmallFolders = 16;
 const uint8_t kPassphrase[] = "benchmark passphrase";
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 void Figure(const std::string& name, double value, const std::string& limitName, double limit) {
-  std::printf(
-      "{\"bench\":\"hostops\",\"figure\":\"%s\",\"value\":%.1f,\"unit\":\"MiB/s\",\"limit_name\":\"%s\","
-      "\"limit\":%.1f,\"ratio\":%.3f,\"aim\":\"at least\"}\n",
-      name.c_str(), value, limitName.c_str(), limit, limit > 0 ? value / limit : 0.0);
-  std::fflush(stdout);
+  Bench::PrintFigure({"hostops", name, value, "MiB/s", limitName, limit}, Bench::TAim::AtLeast);
 }
 
 // One file of the set: its path below the set's root and its size.
@@ -145,12 +139,6 @@ bool SameSizes(const std::string& root, const std::vector<TBenchPart>& parts) {
   return true;
 }
 
-double Timed(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return Seconds(start);
-}
-
 // Counts the boxes of a run that should have shown none, and tells them.
 class TBenchPrompt final : public TFileManPrompt {
  public:
@@ -179,15 +167,13 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(out);
   std::filesystem::create_directories(out);
   {
-    const int handle = ::open(container.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
     // Room for both sets, the journal, the audit log and the folders.
-    bool written = handle >= 0 && ::ftruncate(handle, static_cast<off_t>(2 * totalBytes + 256 * 1024 * 1024)) == 0;
+    bool written = Bench::MakeContainerFile(container, 2 * totalBytes + 256 * 1024 * 1024);
     for (const TBenchPart& part : parts) written = written && WriteHostSet(in, part.files);
     if (!written) {
       std::fprintf(stderr, "cannot prepare the files in %s\n", folder.c_str());
       return 1;
     }
-    ::close(handle);
   }
 
   EFS::TWinfileContainer file;
@@ -206,8 +192,8 @@ int main(int argc, char** argv) {
 
     EFS::TEFilesystem& fs = *fileMan->Filesystem;
     for (TBenchPart& part : parts) {
-      part.seconds[0] = Timed([&] { EngineWrite(fs, part.files); });
-      part.seconds[1] = Timed([&] { fileMan->UploadItems({QString::fromStdString(in + "/" + part.item)}); });
+      part.seconds[0] = Bench::Timed([&] { EngineWrite(fs, part.files); });
+      part.seconds[1] = Bench::Timed([&] { fileMan->UploadItems({QString::fromStdString(in + "/" + part.item)}); });
     }
 
     for (TBenchPart& part : parts) {
@@ -217,7 +203,7 @@ int main(int argc, char** argv) {
         fs.Init();
         fs.Mount(&file, kPassphrase, sizeof kPassphrase - 1);
         fileMan->OpenLog();
-        part.seconds[phase] = Timed([&] {
+        part.seconds[phase] = Bench::Timed([&] {
           if (phase == 2) {
             EngineRead(fs, part.files);
           } else {

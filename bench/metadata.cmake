@@ -1,2 +1,2 @@
 add_executable(metadata_bench ${CMAKE_CURRENT_SOURCE_DIR}/metadata_bench.cpp)
-target_link_libraries(metadata_bench PRIVATE kelvane_engine)
+target_link_libraries(metadata_bench PRIVATE kelvane_engine kelvane_bench_support)

@@ -1,2 +1,2 @@
 add_executable(scheduler_bench ${CMAKE_CURRENT_SOURCE_DIR}/scheduler_bench.cpp)
-target_link_libraries(scheduler_bench PRIVATE kelvane_engine)
+target_link_libraries(scheduler_bench PRIVATE kelvane_engine kelvane_bench_support)

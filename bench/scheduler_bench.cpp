@@ -6,23 +6,22 @@
 // and the scheduler take turns, 32 MiB at a time, and each total counts.
 //
 //   scheduler_bench [folder for the files, default: the program's own folder]
-#include <botan/cipher_mode.h>
-#include <botan/secmem.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "engine/aligned_buffer.h"
+#include "bench/support/bench_clock.h"
+#include "bench/support/bench_figures.h"
+#include "bench/support/cbc_probe.h"
+#include "bench/support/disk_probe.h"
 #include "engine/bcrypto_module.h"
 #include "engine/io_scheduler.h"
 #include "engine/winfile_container.h"
@@ -30,22 +29,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr double kMiB = 1024.0 * 1024.0;
 constexpr uint16_t kBlockSize = 4096;
 constexpr uint64_t kTotalBytes = uint64_t{256} << 20;
 constexpr uint64_t kBlocks = kTotalBytes / kBlockSize;
 constexpr uint64_t kTurnBlocks = (uint64_t{32} << 20) / kBlockSize;
 constexpr size_t kRunBytes = EFS::kMaxRunBlocks * kBlockSize;
 constexpr size_t kCipherBlocks = 256;  // 1 MiB stays in cache: the cipher is measured, not memory
-constexpr int kCipherRounds = 3;
+constexpr Bench::TCbcProbe kCipherProbe{.blocks = kCipherBlocks, .passes = kBlocks / kCipherBlocks, .rounds = 3};
 constexpr double kAim = 0.65;
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::perror(what.c_str());
@@ -67,34 +58,18 @@ std::string CreateFile(const std::string& folder, const char* name) {
 }
 
 // One turn of raw transfers over blocks first .. first + kTurnBlocks - 1.
-class TRawDisk {
- public:
-  explicit TRawDisk(const std::string& path) : handle_(::open(path.c_str(), O_RDWR | O_DIRECT | O_DSYNC | O_CLOEXEC)) {
-    if (handle_ < 0) Fail("open " + path);
-    std::fill_n(buffer_.Reserve(kRunBytes), kRunBytes, uint8_t{0x5A});
-  }
-  ~TRawDisk() { ::close(handle_); }
-
-  double Turn(uint64_t first, bool write) {
-    return Seconds([&] {
-      for (uint64_t offset = first * kBlockSize; offset < (first + kTurnBlocks) * kBlockSize; offset += kRunBytes) {
-        uint8_t* data = buffer_.Reserve(kRunBytes);
-        const ssize_t done = write ? ::pwrite(handle_, data, kRunBytes, static_cast<off_t>(offset))
-                                   : ::pread(handle_, data, kRunBytes, static_cast<off_t>(offset));
-        if (done != static_cast<ssize_t>(kRunBytes)) Fail("raw transfer");
-      }
-    });
-  }
-
- private:
-  int handle_;
-  EFS::TAlignedBuffer buffer_;
-};
+double RawTurn(Bench::TRawFile& raw, uint64_t first, bool write) {
+  const uint64_t offset = first * kBlockSize;
+  const uint64_t bytes = kTurnBlocks * kBlockSize;
+  const auto seconds = write ? raw.Write(offset, bytes) : raw.Read(offset, bytes);
+  if (!seconds) Fail("raw transfer");
+  return *seconds;
+}
 
 // One turn through the scheduler: every block handed over without waiting, in order, then waited for.
 double SchedulerTurn(EFS::TScheduler& scheduler, std::vector<std::unique_ptr<EFS::TBlock>>& blocks, uint64_t first,
                      uint8_t operation) {
-  return Seconds([&] {
+  return Bench::Timed([&] {
     for (uint64_t number = first; number < first + kTurnBlocks; ++number) {
       if (operation == EFS::ioWrite) blocks[number]->SetFlags(EFS::bfDirty);
       scheduler.Submit(*blocks[number], operation, false);
@@ -106,33 +81,13 @@ double SchedulerTurn(EFS::TScheduler& scheduler, std::vector<std::unique_ptr<EFS
   });
 }
 
-double CipherRate(Botan::Cipher_Dir direction) {
-  auto cbc = Botan::Cipher_Mode::create_or_throw("AES-256/CBC/NoPadding", direction);
-  cbc->set_key(Botan::secure_vector<uint8_t>(32, 0x42));
-  std::vector<uint8_t> data(kCipherBlocks * kBlockSize, 0x5A);
-  const uint8_t iv[16] = {};
-  const uint64_t passes = kBlocks / kCipherBlocks;
-  double best = 0;
-  for (int round = 0; round < kCipherRounds; ++round) {
-    const double seconds = Seconds([&] {
-      for (uint64_t pass = 0; pass < passes; ++pass) {
-        for (size_t b = 0; b < kCipherBlocks; ++b) {
-          cbc->start(iv, sizeof iv);
-          cbc->process(data.data() + b * kBlockSize, kBlockSize);
-        }
-      }
-    });
-    best = std::max(best, kTotalBytes / kMiB / seconds);
-  }
-  return best;
-}
-
 void Report(const char* figure, double value, const char* cipherName, double cipher, const char* diskName, double disk) {
-  const double limit = std::min(cipher, disk);
-  std::printf(
-      "{\"bench\":\"scheduler\",\"figure\":\"%s\",\"value\":%.1f,\"limit_name\":\"min(%s,%s)\",\"limit\":%.1f,"
-      "\"ratio\":%.3f,\"aim\":%.2f,\"%s\":%.1f,\"%s\":%.1f}\n",
-      figure, value, cipherName, diskName, limit, value / limit, kAim, cipherName, cipher, diskName, disk);
+  const std::string limitName = std::string("min(") + cipherName + "," + diskName + ")";
+  Bench::FigureLine({"scheduler", figure, value, "", limitName, std::min(cipher, disk)})
+      .Number("aim", kAim, 2)
+      .Number(cipherName, cipher)
+      .Number(diskName, disk)
+      .Print();
 }
 
 std::string DefaultFolder() {
@@ -163,8 +118,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  const double encrypt = CipherRate(Botan::ENCRYPTION);
-  const double decrypt = CipherRate(Botan::DECRYPTION);
+  const double encrypt = Bench::CbcRate(Bench::TCbcDirection::Encrypt, kCipherProbe);
+  const double decrypt = Bench::CbcRate(Bench::TCbcDirection::Decrypt, kCipherProbe);
 
   double seconds[2][2] = {};  // [write?][scheduler?]
   {
@@ -174,14 +129,15 @@ int main(int argc, char** argv) {
     scheduler.SetContainer(&container);
     scheduler.SetCryptoModule(&crypto);
     scheduler.Resume();
-    TRawDisk raw(rawPath);
+    Bench::TRawFile raw(rawPath, Bench::TRawOpen::Existing, kRunBytes);
+    if (!raw.IsOpen()) Fail("open " + rawPath);
     for (const bool write : {true, false}) {
       for (uint64_t first = 0; first < kBlocks; first += kTurnBlocks) {
         // Each goes first every other turn, so neither always meets the disk fresh.
         const bool rawFirst = first / kTurnBlocks % 2 == 0;
-        if (rawFirst) seconds[write][0] += raw.Turn(first, write);
+        if (rawFirst) seconds[write][0] += RawTurn(raw, first, write);
         seconds[write][1] += SchedulerTurn(scheduler, blocks, first, write ? EFS::ioWrite : EFS::ioRead);
-        if (!rawFirst) seconds[write][0] += raw.Turn(first, write);
+        if (!rawFirst) seconds[write][0] += RawTurn(raw, first, write);
       }
     }
     scheduler.Stop();
@@ -189,7 +145,7 @@ int main(int argc, char** argv) {
   ::unlink(containerPath.c_str());
   ::unlink(rawPath.c_str());
 
-  const auto rate = [](double s) { return kTotalBytes / kMiB / s; };
+  const auto rate = [](double s) { return Bench::MiBPerSecond(kTotalBytes, s); };
   Report("scheduler_write_mib_s", rate(seconds[1][1]), "botan_aes256_cbc_encrypt_mib_s", encrypt,
          "raw_direct_write_through_mib_s", rate(seconds[1][0]));
   Report("scheduler_read_mib_s", rate(seconds[0][1]), "botan_aes256_cbc_decrypt_mib_s", decrypt,
