@@ -22,6 +22,7 @@ class TAlignedBuffer {
     }
     return data_.get();
   }
+  uint8_t* Data() const { return data_.get(); }
 
  private:
   struct TFree {

@@ -85,6 +85,16 @@ void TBCryptoModule::DecryptBlock(TBlock& block) {
   block.ClearFlags(bfEncrypted);
 }
 
+void TBCryptoModule::DecryptBlockFrom(const TBlock& source, TBlock& target) {
+  // A source that is plain already is copied as it is.
+  if (!source.HasFlag(bfEncrypted)) {
+    std::memcpy(target.Buffer(), source.Buffer(), target.Size());
+  } else {
+    KeyedCipher().DecryptTo(target.Number(), source.Buffer(), target.Buffer(), target.Size());
+  }
+  target.ClearFlags(bfEncrypted);
+}
+
 void TBCryptoModule::CheckPassphrase() const {
   if (keys_->passphrase.empty()) throw Err(u"No passphrase!");
 }

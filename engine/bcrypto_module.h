@@ -30,6 +30,8 @@ class TBCryptoModule final : public ICryptoModule {
   void EncryptBlock(TBlock& block) override;
   void EncryptBlockTo(const TBlock& source, TBlock& target) override;
   void DecryptBlock(TBlock& block) override;
+  // The plain text of the source's buffer into the target's, under the target's number.
+  void DecryptBlockFrom(const TBlock& source, TBlock& target) override;
 
  private:
   struct TKeyMaterial;

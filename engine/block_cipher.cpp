@@ -32,9 +32,11 @@ struct ScrubbedBytes {
 TBlockCipher::TBlockCipher(const Botan::secure_vector<uint8_t>& masterKey)
     : encryption_(Botan::Cipher_Mode::create_or_throw(kCipherName, Botan::ENCRYPTION)),
       decryption_(Botan::Cipher_Mode::create_or_throw(kCipherName, Botan::DECRYPTION)),
+      blockCipher_(Botan::BlockCipher::create_or_throw(kBlockCipherName)),
       ivMac_(Botan::MessageAuthenticationCode::create_or_throw(kBlockIvMacName)) {
   encryption_->set_key(masterKey);
   decryption_->set_key(masterKey);
+  blockCipher_->set_key(masterKey);
   ivMac_->set_key(masterKey);
   tail_.reserve(2 * kCipherBlockSize);
 }
@@ -45,6 +47,33 @@ void TBlockCipher::Encrypt(uint64_t blockNumber, uint8_t* data, size_t size) {
 
 void TBlockCipher::Decrypt(uint64_t blockNumber, uint8_t* data, size_t size) {
   Run(*decryption_, blockNumber, data, size);
+}
+
+// CBC decryption needs no chaining to run: each plain block is its decrypted cipher block XOR
+// the cipher block before it (the IV for the first), so everything before the stolen tail is
+// decrypted in one call of the cipher, which pipelines many blocks at once. The tail goes
+// through the mode, started on the last cipher block before it.
+void TBlockCipher::DecryptTo(uint64_t blockNumber, const uint8_t* source, uint8_t* target, size_t size) {
+  ScrubbedBytes<kIvSize> iv;
+  DeriveIv(blockNumber, iv.bytes.data());
+  const size_t tailSize = StolenTailSize(size);
+  const size_t headSize = size - tailSize;
+  const uint8_t* chain = iv.bytes.data();
+  if (headSize > 0) {
+    blockCipher_->decrypt_n(source, target, headSize / kCipherBlockSize);
+    Botan::xor_buf(target, chain, kCipherBlockSize);
+    Botan::xor_buf(target + kCipherBlockSize, source, headSize - kCipherBlockSize);
+    chain = source + headSize - kCipherBlockSize;
+  }
+  decryption_->start(chain, kIvSize);
+
+  struct TailScrub {
+    Botan::secure_vector<uint8_t>& tail;
+    ~TailScrub() { Botan::secure_scrub_memory(tail.data(), tail.size()); }
+  } scrub{tail_};
+  tail_.assign(source + headSize, source + size);
+  decryption_->finish(tail_);
+  std::copy(tail_.begin(), tail_.end(), target + headSize);
 }
 
 void TBlockCipher::Run(Botan::Cipher_Mode& mode, uint64_t blockNumber, uint8_t* data, size_t size) {

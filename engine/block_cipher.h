@@ -1,6 +1,7 @@
 #pragma once
 // The cipher of one master key over container blocks: keyed once, then run with a fresh IV
 // per block. Used only by the crypto module, on the scheduler thread.
+#include <botan/block_cipher.h>
 #include <botan/cipher_mode.h>
 #include <botan/mac.h>
 #include <botan/secmem.h>
@@ -21,6 +22,8 @@ class TBlockCipher {
   // In place; the result has the input's length.
   void Encrypt(uint64_t blockNumber, uint8_t* data, size_t size);
   void Decrypt(uint64_t blockNumber, uint8_t* data, size_t size);
+  // The same from source into a target that does not overlap it.
+  void DecryptTo(uint64_t blockNumber, const uint8_t* source, uint8_t* target, size_t size);
 
  private:
   void Run(Botan::Cipher_Mode& mode, uint64_t blockNumber, uint8_t* data, size_t size);
@@ -28,6 +31,8 @@ class TBlockCipher {
 
   std::unique_ptr<Botan::Cipher_Mode> encryption_;
   std::unique_ptr<Botan::Cipher_Mode> decryption_;
+  // The bare cipher under the decryption mode, for decrypting many cipher blocks in one call.
+  std::unique_ptr<Botan::BlockCipher> blockCipher_;
   std::unique_ptr<Botan::MessageAuthenticationCode> ivMac_;
   // The last bytes of a block, which ciphertext stealing needs in a buffer of the library's own.
   Botan::secure_vector<uint8_t> tail_;

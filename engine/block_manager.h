@@ -204,8 +204,6 @@ class TBlockManager {
   bool IsFresh(uint64_t number);
   bool TakeFresh(uint64_t number);
   TBlock* FetchFromContainer(uint64_t number, bool read);
-  // Whether a fetch of the block must read it: it is neither cached nor fresh.
-  bool NeedsRead(uint64_t number);
   TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock);
   void Submit(TBlock* block, uint8_t operation, bool wait);
   // Hands the blocks to the scheduler together, without waiting.
@@ -213,7 +211,25 @@ class TBlockManager {
   static void RaiseTransferError(uint32_t code);
 
   // Streams and allocation.
-  class TReadAhead;
+  // The blocks of one stream read, fetched in order, with the blocks still to come read ahead.
+  class TReadAhead {
+   public:
+    // Over the bytes from the stream's position on.
+    TReadAhead(TBlockManager& manager, const TDataStream& stream, uint64_t bytes);
+    // The block, pinned and idle, as GetBlockForRead gives it.
+    TBlock* Fetch(uint64_t number);
+
+   private:
+    void ReadUpTo(uint64_t end);
+
+    TBlockManager& manager_;
+    uint64_t window_ = 0;
+    uint64_t next_ = 0;   // the first block not yet read ahead
+    uint64_t end_ = 0;    // the end of the read's own blocks
+    uint64_t limit_ = 0;  // the end of what is read ahead
+  };
+  // Takes a block whose read failed out of the cache and drops the caller's pin.
+  void DropFailedRead(TBlock* block);
   uint64_t StreamBytes(const TDataStream& stream) const;
   void WriteThrough(const std::vector<TBlock*>& blocks);
   uint64_t FindFreeRun(uint64_t wanted, uint64_t& found);
@@ -229,6 +245,8 @@ class TBlockManager {
   TLruList lru_;
   std::unordered_map<uint64_t, TLruList::iterator> lruIndex_;
   uint32_t lruCount_ = 0;
+  // Blocks whose read failed, out of the index, that other threads still held when they left it.
+  std::vector<TBlock*> dropped_;
   // Allocated blocks whose container data is of no value: their first fetch needs no read.
   std::unordered_set<uint64_t> fresh_;
   TCritSection cacheLock_;

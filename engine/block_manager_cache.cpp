@@ -39,7 +39,34 @@ TBlock* TBlockManager::GetCachedBlock(uint64_t number) {
     block->Pin();
   }
   block->WaitIO();
+  if (!block->HasFlag(bfValid) && block->Error() != beNone) {
+    DropFailedRead(block);
+    return nullptr;
+  }
   return block;
+}
+
+// Once out of the index nobody can pin the block again; one that another thread still holds
+// (waiting for its I/O) is destroyed by a later eviction sweep.
+void TBlockManager::DropFailedRead(TBlock* block) {
+  {
+    TCritGuard guard(cacheLock_);
+    const auto found = lruIndex_.find(block->Number());
+    if (found != lruIndex_.end() && *found->second == block) {
+      lru_.erase(found->second);
+      lruIndex_.erase(found);
+      --lruCount_;
+    } else if (std::find(dropped_.begin(), dropped_.end(), block) != dropped_.end()) {
+      block->Unpin();
+      return;
+    }
+    block->Unpin();
+    if (block->Pins() > 0) {
+      dropped_.push_back(block);
+      return;
+    }
+  }
+  delete block;
 }
 
 void TBlockManager::MoveToMostRecent(TBlock* block) {
@@ -79,11 +106,6 @@ TBlock* TBlockManager::FetchFromContainer(uint64_t number, bool read) {
 bool TBlockManager::IsFresh(uint64_t number) {
   TCritGuard guard(cacheLock_);
   return fresh_.contains(number);
-}
-
-bool TBlockManager::NeedsRead(uint64_t number) {
-  TCritGuard guard(cacheLock_);
-  return !lruIndex_.contains(number) && !fresh_.contains(number);
 }
 
 bool TBlockManager::TakeFresh(uint64_t number) {
@@ -205,6 +227,11 @@ void TBlockManager::ScheduleRead(TBlock* block) { Submit(block, ioRead, true); }
 // Under the cache lock. Dirty blocks are handed to the scheduler and evicted by a later sweep,
 // once clean.
 void TBlockManager::EvictBlocks() {
+  std::erase_if(dropped_, [](TBlock* block) {
+    if (block->Pins() > 0) return false;
+    delete block;
+    return true;
+  });
   const uint32_t quota = Quota();
   const uint32_t target = lruCount_ > quota ? lruCount_ - quota : lruCount_ / 4;
   uint32_t evicted = 0;
@@ -296,6 +323,8 @@ void TBlockManager::RaiseTransferError(uint32_t code) {
 void TBlockManager::DropAll() {
   TCritGuard guard(cacheLock_);
   for (TBlock* block : lru_) delete block;
+  for (TBlock* block : dropped_) delete block;
+  dropped_.clear();
   lru_.clear();
   lruIndex_.clear();
   lruCount_ = 0;

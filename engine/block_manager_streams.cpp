@@ -1,9 +1,7 @@
 // The block manager's data streams and the allocation behind them.
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "engine/block_manager.h"
@@ -13,10 +11,6 @@
 namespace EFS {
 
 namespace {
-
-// The most blocks one stream read has under way at once. The window is refilled half at a
-// time: 512 blocks, sixteen of the scheduler's longest runs, which keep its pipeline full.
-constexpr size_t kReadAheadBlocks = 1024;
 
 // The longest run of free bits, capped at wanted; its length is 0 when no bit is free.
 uint64_t LongestFreeRun(TBlockBitmap& bitmap, uint64_t wanted, uint64_t& length) {
@@ -51,59 +45,6 @@ uint64_t LongestFreeRun(TBlockBitmap& bitmap, uint64_t wanted, uint64_t& length)
 }
 
 }  // namespace
-
-// The blocks of one read through the block cache, taken in order. Blocks that must come from
-// the container are read ahead of the one taken, up to a window of blocks at a time, so that
-// the scheduler finds whole runs to transfer; the window stays within a quarter of the cache's
-// budget. A block is entered in the cache only once it has been read: a failed read stays out
-// and raises its error when its turn comes. Cached and fresh blocks are fetched as usual.
-class TBlockManager::TReadAhead {
- public:
-  TReadAhead(TBlockManager& manager, uint64_t first, uint64_t end)
-      : manager_(manager), window_(std::clamp<size_t>(manager.Quota() / 4, 1, kReadAheadBlocks)), next_(first), end_(end) {}
-  // Waits for the reads nobody took and drops their blocks.
-  ~TReadAhead() {
-    for (TBlock* block : pending_) {
-      if (!block) continue;
-      block->WaitIO();
-      delete block;
-    }
-  }
-  TReadAhead(const TReadAhead&) = delete;
-  TReadAhead& operator=(const TReadAhead&) = delete;
-
-  // The next block, pinned and idle, as GetBlockForRead gives it.
-  TBlock* Next() {
-    if (pending_.size() <= window_ / 2) ReadAhead();
-    const uint64_t number = next_ - pending_.size();
-    std::unique_ptr<TBlock> read(pending_.front());
-    pending_.pop_front();
-    if (!read) return manager_.GetBlockForRead(false, number);
-    read->WaitIO();
-    read->CheckError();
-    return manager_.Enter(read.release());
-  }
-
- private:
-  // Fills the window: one entry for each block from next_ on, null for those fetched at their turn.
-  void ReadAhead() {
-    std::vector<TBlock*> reads;
-    reads.reserve(window_);
-    for (; next_ < end_ && pending_.size() < window_; ++next_) {
-      pending_.push_back(nullptr);
-      if (!manager_.NeedsRead(next_)) continue;
-      pending_.back() = new TBlock(manager_.BlockSize(), next_);
-      reads.push_back(pending_.back());
-    }
-    manager_.Submit(reads, ioRead);
-  }
-
-  TBlockManager& manager_;
-  const size_t window_;
-  uint64_t next_;  // the first block not yet in the window
-  const uint64_t end_;
-  std::deque<TBlock*> pending_;  // the blocks from the next one taken up to next_
-};
 
 TDataStream* TBlockManager::OpenStream(uint16_t count, uint8_t flags, uint64_t firstBlock) {
   return new TDataStream{firstBlock, count, 0, flags};
@@ -181,17 +122,13 @@ uint64_t TBlockManager::ReadStream(TDataStream* stream, void* destination, uint3
   if (stream->Position >= end) return 0;
   const uint64_t total = std::min<uint64_t>(static_cast<uint64_t>(size) * count, end - stream->Position);
   const bool journaled = stream->Flags & sfJournaled;
-  std::optional<TReadAhead> ahead;
-  if (!journaled) {
-    const uint64_t blocks = (stream->Position + total + BlockSize() - 1) / BlockSize();
-    ahead.emplace(*this, stream->FirstBlock + stream->Position / BlockSize(), stream->FirstBlock + blocks);
-  }
+  TReadAhead ahead(*this, *stream, total);
   uint8_t* to = static_cast<uint8_t*>(destination);
   for (uint64_t remaining = total; remaining > 0;) {
     const uint64_t number = stream->FirstBlock + stream->Position / BlockSize();
     const uint64_t offset = stream->Position % BlockSize();
     const uint64_t chunk = std::min<uint64_t>(BlockSize() - offset, remaining);
-    TBlock* block = journaled ? journal_->GetBlockForRead(number) : ahead->Next();
+    TBlock* block = journaled ? journal_->GetBlockForRead(number) : ahead.Fetch(number);
     if (stream->Flags & sfKeep) block->SetFlags(bfKeep);
     std::memcpy(to, block->Buffer() + offset, chunk);
     if (journaled) {

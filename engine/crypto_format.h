@@ -9,6 +9,8 @@ namespace EFS::CryptoFormat {
 inline constexpr const char* kHashName = "SHA-256";
 // Blocks and the wrapped master key alike; the ciphertext has the plaintext's length.
 inline constexpr const char* kCipherName = "AES-256/CBC/CTS";
+// The block cipher under that mode.
+inline constexpr const char* kBlockCipherName = "AES-256";
 // Keyed with the master key over the block number; its first bytes are the block's IV.
 inline constexpr const char* kBlockIvMacName = "HMAC(SHA-256)";
 

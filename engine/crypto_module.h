@@ -27,6 +27,7 @@ class ICryptoModule {
   virtual void EncryptBlock(TBlock& block) = 0;
   virtual void EncryptBlockTo(const TBlock& source, TBlock& target) = 0;
   virtual void DecryptBlock(TBlock& block) = 0;
+  virtual void DecryptBlockFrom(const TBlock& source, TBlock& target) = 0;
 
  protected:
   // The owner destroys the concrete module.

@@ -1,5 +1,6 @@
 #include "engine/io_scheduler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -192,17 +193,40 @@ void TFastScheduler::Unindex(const TRequest& request) {
 
 void TFastScheduler::PerformListed() {
   for (TRequestList* list : {&reads_, &writes_}) {
-    while (!list->empty()) {
-      if (inFlight_.size() == kPipelineDepth) CompleteOldest();
-      StartTransfer(*list);
+    for (;;) {
+      if (!list->empty()) {
+        if (inFlight_.size() == kPipelineDepth) CompleteOldest();
+        StartTransfer(*list);
+      } else if (list == &reads_ && writes_.empty() && incoming_.Count() > 0) {
+        // A reader that reads ahead submits its next blocks while the last ones are under
+        // way: they join the pipeline before it runs dry, unless writes wait for their turn.
+        MergeIncoming();
+      } else if (!inFlight_.empty()) {
+        // Every read is over before the first write starts.
+        CompleteOldest();
+      } else {
+        break;
+      }
     }
-    // Every read is over before the first write starts.
-    while (!inFlight_.empty()) CompleteOldest();
   }
+}
+
+// The run buffers are the slots of one buffer, taken in turn, so that runs adjacent on the
+// container are adjacent in memory too and the transfer thread can move them at once.
+uint8_t* TFastScheduler::RunBuffer(const TRequest& request) {
+  const size_t bytes = size_t{request.BlockSize} * request.BlockCount;
+  if (bytes > slotBytes_) {
+    // Growing drops the old slots: nothing may be under way in them.
+    while (!inFlight_.empty()) CompleteOldest();
+    slotBytes_ = std::max<size_t>(bytes, size_t{request.BlockSize} * kMaxRunBlocks);
+    runBuffers_.Reserve(slotBytes_ * kPipelineDepth);
+  }
+  return runBuffers_.Data() + (started_++ % kPipelineDepth) * slotBytes_;
 }
 
 // Takes the list's first request under way: a write is encrypted into its run buffer first.
 void TFastScheduler::StartTransfer(TRequestList& list) {
+  uint8_t* buffer = RunBuffer(*list.begin()->second);
   auto node = list.extract(list.begin());
   Unindex(*node.mapped());
   TInFlight& running = inFlight_.emplace_back();
@@ -210,7 +234,6 @@ void TFastScheduler::StartTransfer(TRequestList& list) {
   const TRequest& request = *running.request;
 
   const size_t bytes = size_t{request.BlockSize} * request.BlockCount;
-  uint8_t* buffer = buffers_[started_++ % kPipelineDepth].Reserve(bytes);
   const bool write = request.Operation == ioWrite;
   if (write) EncryptRun(request, buffer);
   running.job.container = container_;
@@ -257,20 +280,21 @@ void TFastScheduler::EncryptRun(const TRequest& request, uint8_t* buffer) {
   }
 }
 
-// The copy out of the run buffer happens here, not on the transfer thread, so that each block
-// is copied and decrypted while it sits in the cache of one processor.
-void TFastScheduler::DecryptRun(TRequest& request, const uint8_t* buffer, uint32_t error) {
+// Each block's plain text comes straight out of its place in the run buffer.
+void TFastScheduler::DecryptRun(TRequest& request, uint8_t* buffer, uint32_t error) {
   for (TBlock* block : request.Blocks) {
     if (error != beNone) {
       block->SetError(error);
       continue;
     }
-    std::memcpy(block->Buffer(), buffer, request.BlockSize);
-    buffer += request.BlockSize;
-    if (!block->HasFlag(bfPlain)) {
-      block->SetFlags(bfEncrypted);
-      crypto_->DecryptBlock(*block);
+    if (block->HasFlag(bfPlain)) {
+      std::memcpy(block->Buffer(), buffer, request.BlockSize);
+    } else {
+      TBlock ciphertext(*block, buffer);
+      ciphertext.SetFlags(bfEncrypted);
+      crypto_->DecryptBlockFrom(ciphertext, *block);
     }
+    buffer += request.BlockSize;
     block->SetFlags(bfValid);
   }
 }

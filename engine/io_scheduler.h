@@ -141,13 +141,15 @@ class TFastScheduler final : public TScheduler {
   void MoveFirstBlock(TRequest& pending, uint64_t newFirst);
   void Unindex(const TRequest& request);
   void PerformListed();
+  uint8_t* RunBuffer(const TRequest& request);
   void StartTransfer(TRequestList& list);
   void CompleteOldest();
   void EncryptRun(const TRequest& request, uint8_t* buffer);
-  void DecryptRun(TRequest& request, const uint8_t* buffer, uint32_t error);
+  void DecryptRun(TRequest& request, uint8_t* buffer, uint32_t error);
 
   TTransferThread transfers_;
-  std::array<TAlignedBuffer, kPipelineDepth> buffers_;
+  TAlignedBuffer runBuffers_;
+  size_t slotBytes_ = 0;
   std::deque<TInFlight> inFlight_;  // oldest first; its jobs stay in place while posted
   size_t started_ = 0;
 };

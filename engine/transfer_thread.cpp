@@ -38,22 +38,46 @@ void TTransferThread::Stop() {
 }
 
 void TTransferThread::Execute() {
+  std::vector<TTransferJob*> batch;
   for (;;) {
-    TTransferJob* job = nullptr;
+    batch.clear();
     {
       std::unique_lock lock(mutex_);
       posted_.wait(lock, [this] { return !queue_.empty() || Terminated(); });
       if (queue_.empty()) return;
-      job = queue_.front();
-      queue_.pop_front();
+      uint64_t bytes = 0;
+      do {
+        batch.push_back(queue_.front());
+        bytes += queue_.front()->bytes;
+        queue_.pop_front();
+      } while (!queue_.empty() && Continues(*batch.back(), *queue_.front()) &&
+               bytes + queue_.front()->bytes <= kMaxBatchBytes);
     }
-    Transfer(*job);
+    TransferBatch(batch);
     {
       std::lock_guard lock(mutex_);
-      job->done = true;
+      for (TTransferJob* job : batch) job->done = true;
     }
     done_.notify_all();
   }
+}
+
+bool TTransferThread::Continues(const TTransferJob& job, const TTransferJob& next) {
+  return next.container == job.container && next.write == job.write && next.offset == job.offset + job.bytes &&
+         next.buffer == job.buffer + job.bytes;
+}
+
+// Jobs that continue each other on the container and in memory are moved by one transfer,
+// which the device performs much faster than several small ones. Should it fail, each job is
+// tried on its own, so that only the runs that really fail carry the error.
+void TTransferThread::TransferBatch(const std::vector<TTransferJob*>& batch) {
+  if (batch.size() > 1) {
+    TTransferJob whole = *batch.front();
+    for (size_t i = 1; i < batch.size(); ++i) whole.bytes += batch[i]->bytes;
+    Transfer(whole);
+    if (whole.error == 0 && !whole.failure) return;
+  }
+  for (TTransferJob* job : batch) Transfer(*job);
 }
 
 // Nothing posted is left waiting when the thread ends, however it ends.

@@ -1,13 +1,15 @@
 #pragma once
 // The scheduler's hands on the container: moves whole runs between run buffers and the
-// container on a thread of its own, one run after another in the order they are posted, while
-// the scheduler thread encrypts or decrypts other runs. Only this thread touches the container
+// container on a thread of its own, in the order they are posted, while the scheduler thread
+// encrypts or decrypts other runs. Queued runs that follow each other on the container and in
+// memory are moved together. Only this thread touches the container
 // between mount and unmount.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #include "engine/container.h"
 #include "engine/efthread.h"
@@ -30,6 +32,9 @@ struct TTransferJob {
 
 class TTransferThread final : public TEFThread {
  public:
+  // The most bytes one transfer of jobs moved together holds.
+  static constexpr uint64_t kMaxBatchBytes = 4 * 1024 * 1024;
+
   TTransferThread() = default;
   ~TTransferThread() override;
 
@@ -45,6 +50,8 @@ class TTransferThread final : public TEFThread {
   void OnThreadEnd() override;
 
  private:
+  static bool Continues(const TTransferJob& job, const TTransferJob& next);
+  static void TransferBatch(const std::vector<TTransferJob*>& batch);
   static void Transfer(TTransferJob& job);
 
   std::mutex mutex_;

@@ -240,6 +240,28 @@ class UncachedReadTest : public BlockManagerStreamsTest {
     volume_.Unmount();
     volume_.Mount();
     stream_ = Hold(Manager().OpenStream(written.BlockCount, 0, written.FirstBlock));
+    RecordReads();
+  }
+
+  void TearDown() override { container_.FailRead = nullptr; }
+
+  uint64_t Block(uint64_t index) const { return stream_->FirstBlock + index; }
+
+  // The container reads that touched the stream's blocks from index from to index to: their
+  // count and how many of those blocks they moved.
+  std::pair<size_t, uint64_t> StreamReads(uint64_t from = 0, uint64_t to = kBlocks) {
+    std::lock_guard<std::mutex> guard(readsLock_);
+    size_t transfers = 0;
+    uint64_t blocks = 0;
+    for (const auto& [first, count] : reads_) {
+      if (first + count <= Block(from) || first >= Block(to)) continue;
+      ++transfers;
+      blocks += std::min(first + count, Block(to)) - std::max(first, Block(from));
+    }
+    return {transfers, blocks};
+  }
+
+  void RecordReads() {
     container_.FailRead = [this](uint64_t offset, uint32_t bytes) {
       std::lock_guard<std::mutex> guard(readsLock_);
       reads_.push_back({offset / kBlockSize, bytes / kBlockSize});
@@ -247,21 +269,15 @@ class UncachedReadTest : public BlockManagerStreamsTest {
     };
   }
 
-  void TearDown() override { container_.FailRead = nullptr; }
-
-  uint64_t Block(uint64_t index) const { return stream_->FirstBlock + index; }
-
-  // The container reads that touched the stream's blocks: their count and the blocks they moved.
-  std::pair<size_t, uint64_t> StreamReads() {
-    std::lock_guard<std::mutex> guard(readsLock_);
-    size_t transfers = 0;
-    uint64_t blocks = 0;
-    for (const auto& [first, count] : reads_) {
-      if (first + count <= stream_->FirstBlock || first >= stream_->FirstBlock + stream_->BlockCount) continue;
-      ++transfers;
-      blocks += count;
-    }
-    return {transfers, blocks};
+  // Reads count blocks from index first on and compares them with what was written.
+  void ExpectBlocksRead(uint64_t first, uint64_t count) {
+    std::vector<uint8_t> read(count * kBlockSize);
+    Manager().SeekStream(stream_.get(), first * kBlockSize);
+    ASSERT_EQ(Manager().ReadStream(stream_.get(), read.data(), kBlockSize, static_cast<uint32_t>(count)), read.size());
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), expected_.begin() + static_cast<ptrdiff_t>(first * kBlockSize)))
+        << "blocks " << first << " to " << first + count - 1 << " read wrong";
+    // The reads it started ahead are over when this returns.
+    Manager().FlushAll();
   }
 
   TStream stream_;
@@ -320,6 +336,38 @@ TEST_F(UncachedReadTest, AFailedReadInTheMiddleOfTheBlocksReadAheadRaisesItsErro
   container_.FailRead = nullptr;
   EXPECT_EQ(Manager().ReadStream(stream_.get(), read.data() + stopped, kBlockSize, kBlocks), expected_.size() - stopped);
   EXPECT_TRUE(std::equal(read.begin(), read.end(), expected_.begin()));
+}
+
+// The cache holds 256 blocks here, so a read has at most 64 under way ahead of it.
+TEST_F(UncachedReadTest, AReadOfManyBlocksReadsAsManyAgainBehindItForTheNextReadToFind) {
+  ExpectBlocksRead(0, 60);
+  EXPECT_EQ(StreamReads(60, 120).second, 60u);
+  EXPECT_EQ(StreamReads(120, kBlocks).second, 0u) << "read further ahead than the read itself";
+
+  reads_.clear();
+  ExpectBlocksRead(60, 60);
+  EXPECT_EQ(StreamReads(60, 120).second, 0u) << "the blocks read ahead were read again";
+
+  // A read of one block reads nothing ahead of it.
+  reads_.clear();
+  ExpectBlocksRead(600, 1);
+  EXPECT_EQ(StreamReads(601, kBlocks).second, 0u);
+}
+
+TEST_F(UncachedReadTest, ABlockWhoseReadAheadFailedIsReadAgainWhenItsTurnComes) {
+  const uint64_t failing = Block(150);
+  container_.FailRead = [failing](uint64_t offset, uint32_t bytes) {
+    return offset <= failing * kBlockSize && failing * kBlockSize < offset + bytes;
+  };
+  ExpectBlocksRead(90, 60);
+  std::vector<uint8_t> read(kBlockSize);
+  Manager().SeekStream(stream_.get(), 150 * kBlockSize);
+  EXPECT_THROW(Manager().ReadStream(stream_.get(), read.data(), kBlockSize, 1), TBlock::ReadErr);
+  EXPECT_FALSE(Manager().IsCached(failing));
+
+  RecordReads();
+  ExpectBlocksRead(150, 60);
+  EXPECT_EQ(StreamReads(150, 151).second, 1u);
 }
 
 TEST_F(BlockManagerStreamsTest, AJournaledWriteOfABlockTheCacheHoldsIsABlockCollision) {

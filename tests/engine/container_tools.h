@@ -71,6 +71,25 @@ inline std::ostream& operator<<(std::ostream& out, const TTransfer& transfer) {
   return out << transfer.kind << transfer.firstBlock << "+" << transfer.blocks;
 }
 
+// The transfer thread moves runs that follow each other in one transfer when it finds them
+// queued together; whether it does depends on timing. Whether the transfers are the runs, or
+// some of them joined, in the same order: the runs such a record is made of, or nothing when
+// it cannot be made of them.
+inline std::vector<TTransfer> SplitIntoRuns(const std::vector<TTransfer>& transfers, const std::vector<TTransfer>& runs) {
+  std::vector<TTransfer> split;
+  size_t next = 0;
+  for (const TTransfer& transfer : transfers) {
+    uint64_t covered = 0;
+    while (covered < transfer.blocks && next < runs.size() && runs[next].kind == transfer.kind &&
+           runs[next].firstBlock == transfer.firstBlock + covered) {
+      covered += runs[next].blocks;
+      split.push_back(runs[next++]);
+    }
+    if (covered != transfer.blocks) return {};
+  }
+  return split;
+}
+
 // Passes every call to a real container; records each Read and Write, and fails the next
 // reads, writes or seeks when told to, the way the host fails them.
 class TFaultyContainer final : public IContainer {
@@ -82,6 +101,8 @@ class TFaultyContainer final : public IContainer {
   std::atomic<int> failSeeks{0};
   // Transfers that raise an engine error other than a container failure.
   std::atomic<int> breakTransfers{0};
+  // Every write over this block fails, for as long as it is set (-1: none).
+  std::atomic<int64_t> failWritesOver{-1};
 
   // Only the scheduler thread transfers; read the record once it has stopped.
   const std::vector<TTransfer>& Transfers() const { return transfers_; }
@@ -101,7 +122,7 @@ class TFaultyContainer final : public IContainer {
   }
   void WriteBlock(const TBlock& block) override { inner_.WriteBlock(block); }
   void Write(const void* buffer, uint32_t count) override {
-    if (Consume(failWrites)) throw WriteErr(WindowsErrorText(ENOSPC));
+    if (Consume(failWrites) || Covers(failWritesOver, count)) throw WriteErr(WindowsErrorText(ENOSPC));
     if (Consume(breakTransfers)) throw EFException(u"Container broken!");
     transfers_.push_back({'W', position_ / blockSize_, count / blockSize_});
     inner_.Write(buffer, count);
@@ -117,6 +138,11 @@ class TFaultyContainer final : public IContainer {
   void WaitForIO() override { inner_.WaitForIO(); }
 
  private:
+  bool Covers(const std::atomic<int64_t>& block, uint32_t count) const {
+    const int64_t number = block.load();
+    return number >= 0 && position_ / blockSize_ <= static_cast<uint64_t>(number) &&
+           static_cast<uint64_t>(number) < (position_ + count) / blockSize_;
+  }
   static bool Consume(std::atomic<int>& failures) {
     int left = failures.load();
     while (left > 0 && !failures.compare_exchange_weak(left, left - 1)) {

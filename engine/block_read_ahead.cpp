@@ -1,0 +1,62 @@
+// Reading ahead of a stream read, so that the scheduler finds whole runs to transfer and its
+// pipeline never runs dry between two reads of a file read from start to end.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "engine/block_manager.h"
+#include "engine/io_scheduler.h"
+
+namespace EFS {
+
+namespace {
+
+// The most blocks a read has under way ahead of the block it takes: 1024 blocks, thirty-two of
+// the scheduler's longest runs. The window is refilled once half of it has been taken.
+constexpr uint64_t kReadAheadBlocks = 1024;
+
+}  // namespace
+
+TBlockManager::TReadAhead::TReadAhead(TBlockManager& manager, const TDataStream& stream, uint64_t bytes)
+    : manager_(manager) {
+  // Journaled streams are read through the journal; the journal's own stream is read once, at
+  // recovery, and a read of nothing needs nothing ahead.
+  if ((stream.Flags & (sfJournaled | sfKeep)) || bytes == 0) return;
+  const uint64_t blockSize = manager.BlockSize();
+  const uint64_t first = stream.FirstBlock + stream.Position / blockSize;
+  const uint64_t end = stream.FirstBlock + (stream.Position + bytes + blockSize - 1) / blockSize;
+  window_ = std::clamp<uint64_t>(manager.Quota() / 4, 1, kReadAheadBlocks);
+  // A read of several blocks is taken for part of a longer one: as many blocks again, up to the
+  // window, are read behind it for the next read to find in the cache.
+  const uint64_t behind = end - first > 1 ? std::min(end - first, window_) : 0;
+  next_ = first;
+  end_ = end;
+  limit_ = std::min(stream.FirstBlock + stream.BlockCount, end + behind);
+}
+
+// The window is refilled once half of it has been taken, and with the read's last block.
+TBlock* TBlockManager::TReadAhead::Fetch(uint64_t number) {
+  if (next_ < limit_ && (next_ <= number + window_ / 2 || number + 1 == end_))
+    ReadUpTo(std::min(limit_, number + 1 + window_));
+  return manager_.GetBlockForRead(false, number);
+}
+
+// Blocks that neither the cache nor a fresh allocation holds are entered in the cache busy, so
+// that a fetch waits for them, and are handed to the scheduler together.
+void TBlockManager::TReadAhead::ReadUpTo(uint64_t end) {
+  std::vector<TBlock*> reads;
+  reads.reserve(end - next_);
+  for (; next_ < end; ++next_) {
+    manager_.MakeRoomForOneMore();
+    auto block = std::make_unique<TBlock>(manager_.BlockSize(), next_);
+    TCritGuard guard(manager_.cacheLock_);
+    if (manager_.lruIndex_.contains(next_) || manager_.fresh_.contains(next_)) continue;
+    block->BeginIO();
+    manager_.lruIndex_.emplace(next_, manager_.lru_.insert(manager_.lru_.end(), block.get()));
+    ++manager_.lruCount_;
+    reads.push_back(block.release());
+  }
+  manager_.Submit(reads, ioRead);
+}
+
+}  // namespace EFS

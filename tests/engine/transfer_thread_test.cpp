@@ -1,0 +1,91 @@
+// The transfer thread over a real container file: jobs queued together that follow each other
+// on the container and in memory are moved at once, and a failure still lands on the right job.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "container_tools.h"
+#include "engine/aligned_buffer.h"
+#include "engine/block.h"
+#include "engine/transfer_thread.h"
+#include "engine/winfile_container.h"
+
+using namespace EFS;
+using namespace EFS::Testing;
+
+namespace {
+
+constexpr uint32_t kBlockSize = 4096;
+
+class TransferThreadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    disk.Mount(IContainer::kModeReadWrite, file.WidePath());
+    memory = buffer.Reserve(64 * kBlockSize);
+    for (uint32_t i = 0; i < 64 * kBlockSize; ++i) memory[i] = static_cast<uint8_t>(i / kBlockSize + 1);
+  }
+
+  // A write of blocks count blocks from memory block from to container block to.
+  TTransferJob& Job(uint64_t to, uint32_t from, uint32_t count) {
+    jobs.push_back(std::make_unique<TTransferJob>());
+    TTransferJob& job = *jobs.back();
+    job.container = &container;
+    job.write = true;
+    job.offset = static_cast<int64_t>(to * kBlockSize);
+    job.buffer = memory + size_t{from} * kBlockSize;
+    job.bytes = count * kBlockSize;
+    return job;
+  }
+
+  // Posts every job before the thread runs, so that it finds them all queued, and waits.
+  void RunQueued() {
+    for (auto& job : jobs) thread.Post(*job);
+    thread.Resume();
+    for (auto& job : jobs) thread.WaitDone(*job);
+    thread.Stop();
+  }
+
+  TTempContainerFile file{128};
+  TWinfileContainer disk;
+  TFaultyContainer container{disk};
+  TAlignedBuffer buffer;
+  uint8_t* memory = nullptr;
+  std::vector<std::unique_ptr<TTransferJob>> jobs;
+  TTransferThread thread;
+};
+
+TEST_F(TransferThreadTest, JobsThatFollowEachOtherOnTheContainerAndInMemoryMoveAsOne) {
+  Job(10, 0, 4);
+  Job(14, 4, 4);
+  Job(18, 8, 2);
+  Job(20, 12, 2);  // follows on the container, not in memory
+  Job(30, 14, 2);  // follows in memory, not on the container
+  RunQueued();
+  const std::vector<TTransfer> expected = {{'W', 10, 10}, {'W', 20, 2}, {'W', 30, 2}};
+  EXPECT_EQ(container.Transfers(), expected);
+  for (const auto& job : jobs) {
+    EXPECT_TRUE(job->done);
+    EXPECT_EQ(job->error, 0u);
+  }
+  // Each block landed where its own job put it.
+  EXPECT_EQ(file.RawBlock(17), std::vector<uint8_t>(kBlockSize, 8));
+  EXPECT_EQ(file.RawBlock(21), std::vector<uint8_t>(kBlockSize, 14));
+}
+
+TEST_F(TransferThreadTest, AJoinedTransferThatFailsIsRetriedJobByJobSoOnlyTheFailingJobCarriesTheError) {
+  Job(0, 0, 4);
+  Job(4, 4, 4);
+  Job(8, 8, 4);
+  container.failWritesOver = 5;
+  RunQueued();
+  EXPECT_EQ(jobs[0]->error, uint32_t{beNone});
+  EXPECT_EQ(jobs[1]->error, uint32_t{beWrite});
+  EXPECT_EQ(jobs[2]->error, uint32_t{beNone});
+  const std::vector<TTransfer> expected = {{'W', 0, 4}, {'W', 8, 4}};
+  EXPECT_EQ(container.Transfers(), expected);
+  EXPECT_EQ(file.RawBlock(9), std::vector<uint8_t>(kBlockSize, 10));
+}
+
+}  // namespace
