@@ -143,9 +143,27 @@ TEST(CryptoModule, PiecewiseEncryptionMatchesTheOneShotCipherForAnySize) {
 
     module.EncryptBlock(block);
     EXPECT_EQ(Hex(block.Buffer(), size), Hex(expected.data(), expected.size()));
+    // Decrypting out of place runs the CBC part through the bare cipher: the same plain text.
+    TBlock target(size, block.Number());
+    module.DecryptBlockFrom(block, target);
+    EXPECT_EQ(Contents(target), plain);
+    EXPECT_FALSE(target.HasFlag(bfEncrypted));
+    EXPECT_EQ(Hex(block.Buffer(), size), Hex(expected.data(), expected.size())) << "the source stays ciphertext";
     module.DecryptBlock(block);
     EXPECT_EQ(Contents(block), plain);
   }
+}
+
+TEST(CryptoModule, DecryptBlockFromCopiesASourceThatIsPlainAlready) {
+  TBCryptoModule module;
+  UseKnownMasterKey(module);
+  TBlock source(kBlockSize, 3);
+  FillPattern(source);
+  TBlock target(kBlockSize, 3);
+  target.SetFlags(bfEncrypted);
+  module.DecryptBlockFrom(source, target);
+  EXPECT_EQ(Contents(target), Contents(source));
+  EXPECT_FALSE(target.HasFlag(bfEncrypted));
 }
 
 TEST(CryptoModule, WrapsTheMasterKeyUnderThePassphrase) {
@@ -236,6 +254,8 @@ TEST(CryptoModule, WithoutMasterKeyBlockOperationsRaiseAndLeaveBuffersAlone) {
   block.SetFlags(bfEncrypted);
   ExpectEngineError([&] { module.DecryptBlock(block); }, u"No master key!");
   EXPECT_EQ(Contents(block), before);
+  ExpectEngineError([&] { module.DecryptBlockFrom(block, target); }, u"No master key!");
+  EXPECT_EQ(Contents(target), std::vector<uint8_t>(kBlockSize, 0));
 }
 
 TEST(CryptoModule, BlockOperationsFollowTheEncryptedFlag) {
