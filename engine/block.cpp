@@ -1,31 +1,23 @@
 #include "engine/block.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
+#include "engine/block_buffer_pool.h"
 
 namespace EFS {
 
-namespace {
-uint8_t* AllocateBuffer(uint16_t size) {
-  const size_t rounded = (size + kBlockBufferAlignment - 1) / kBlockBufferAlignment * kBlockBufferAlignment;
-  void* memory = std::aligned_alloc(kBlockBufferAlignment, rounded ? rounded : kBlockBufferAlignment);
-  if (!memory) throw std::bad_alloc();
-  std::memset(memory, 0, rounded ? rounded : kBlockBufferAlignment);
-  return static_cast<uint8_t*>(memory);
-}
-}  // namespace
+TBlock::TBlock(uint16_t size, uint64_t number)
+    : number_(number), size_(size), buffer_(BlockBuffers::Take(size, true)) {}
 
-TBlock::TBlock(uint16_t size, uint64_t number) : number_(number), size_(size), buffer_(AllocateBuffer(size)) {}
+TBlock::TBlock(uint16_t size, uint64_t number, TToBeRead)
+    : number_(number), size_(size), buffer_(BlockBuffers::Take(size, false)) {}
 
 TBlock::TBlock(const TBlock& other)
-    : flags_(other.Flags()), number_(other.number_), size_(other.size_), buffer_(AllocateBuffer(other.size_)) {}
+    : flags_(other.Flags()), number_(other.number_), size_(other.size_), buffer_(BlockBuffers::Take(other.size_, true)) {}
 
 TBlock::TBlock(const TBlock& other, uint8_t* buffer)
     : flags_(other.Flags()), number_(other.number_), size_(other.size_), buffer_(buffer), ownsBuffer_(false) {}
 
 TBlock::~TBlock() {
-  if (ownsBuffer_) std::free(buffer_);
+  if (ownsBuffer_) BlockBuffers::Give(buffer_, size_);
 }
 
 void TBlock::Unpin() {

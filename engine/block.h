@@ -50,6 +50,10 @@ class TBlock {
 
   // A new block with a zeroed buffer, so no process memory can ever reach the container.
   TBlock(uint16_t size, uint64_t number);
+  // A new block whose buffer a read fills before anybody sees it: not zeroed. Should the read
+  // fail, the block must be dropped unseen.
+  struct TToBeRead {};
+  TBlock(uint16_t size, uint64_t number, TToBeRead);
   // Same number, size and flags; error and pins zero; its own zeroed buffer and its own event.
   TBlock(const TBlock& other);
   // The same over a buffer it does not own: the caller keeps buffer alive for the block's life.

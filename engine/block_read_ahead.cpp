@@ -48,7 +48,7 @@ void TBlockManager::TReadAhead::ReadUpTo(uint64_t end) {
   reads.reserve(end - next_);
   for (; next_ < end; ++next_) {
     manager_.MakeRoomForOneMore();
-    auto block = std::make_unique<TBlock>(manager_.BlockSize(), next_);
+    auto block = std::make_unique<TBlock>(manager_.BlockSize(), next_, TBlock::TToBeRead{});
     TCritGuard guard(manager_.cacheLock_);
     if (manager_.lruIndex_.contains(next_) || manager_.fresh_.contains(next_)) continue;
     block->BeginIO();

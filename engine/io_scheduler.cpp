@@ -195,7 +195,11 @@ void TFastScheduler::PerformListed() {
   for (TRequestList* list : {&reads_, &writes_}) {
     for (;;) {
       if (!list->empty()) {
-        if (inFlight_.size() == kPipelineDepth) CompleteOldest();
+        // A full pipeline frees half its slots at once: the runs started into them then queue
+        // up together behind the transfer under way, which moves them at once.
+        if (inFlight_.size() == kPipelineDepth) {
+          while (inFlight_.size() > kPipelineDepth / 2) CompleteOldest();
+        }
         StartTransfer(*list);
       } else if (list == &reads_ && writes_.empty() && incoming_.Count() > 0) {
         // A reader that reads ahead submits its next blocks while the last ones are under

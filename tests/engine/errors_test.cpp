@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "engine/block.h"
 #include "engine/efexception.h"
 #include "engine/eflocks.h"
@@ -50,6 +54,21 @@ TEST(Block, PinsNeverGoNegativeAndCopiesHaveTheirOwnBufferAndEvent) {
   EXPECT_FALSE(block.IsIdle());
   block.EndIO();
   EXPECT_FALSE(block.HasFlag(bfBusy));
+}
+
+TEST(Block, ABufferGivenBackAndTakenAgainIsZeroedForEveryBlockButOneAboutToBeRead) {
+  for (int i = 0; i < 8; ++i) {
+    TBlock block(4096, 1);
+    std::memset(block.Buffer(), 0xAB, 4096);
+  }
+  for (int i = 0; i < 8; ++i) {
+    TBlock block(4096, 2);
+    TBlock copy(block);
+    for (int b = 0; b < 4096; ++b) ASSERT_EQ(block.Buffer()[b] | copy.Buffer()[b], 0) << "a reused buffer kept old bytes";
+  }
+  TBlock unfilled(4096, 3, TBlock::TToBeRead{});
+  EXPECT_NE(unfilled.Buffer(), nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(unfilled.Buffer()) % kBlockBufferAlignment, 0u);
 }
 
 TEST(Block, NewTransferForgetsTheLastError) {

@@ -1,0 +1,66 @@
+#include "engine/block_buffer_pool.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "engine/block.h"
+
+namespace EFS::BlockBuffers {
+
+namespace {
+
+// Kept buffers at most: 4 MiB, a quarter of the block cache's default budget.
+constexpr size_t kKeptBuffers = 1024;
+
+size_t Rounded(uint16_t size) {
+  const size_t rounded = (size + kBlockBufferAlignment - 1) / kBlockBufferAlignment * kBlockBufferAlignment;
+  return rounded ? rounded : kBlockBufferAlignment;
+}
+
+struct TPool {
+  std::mutex lock;
+  std::vector<uint8_t*> kept;
+};
+
+// Never destroyed: blocks may still be given back while the program's statics go.
+TPool& Pool() {
+  static TPool* const pool = new TPool;
+  return *pool;
+}
+
+}  // namespace
+
+uint8_t* Take(uint16_t size, bool zeroed) {
+  const size_t bytes = Rounded(size);
+  uint8_t* buffer = nullptr;
+  if (bytes == kBlockBufferAlignment) {
+    TPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (!pool.kept.empty()) {
+      buffer = pool.kept.back();
+      pool.kept.pop_back();
+    }
+  }
+  if (!buffer) buffer = static_cast<uint8_t*>(std::aligned_alloc(kBlockBufferAlignment, bytes));
+  if (!buffer) throw std::bad_alloc();
+  if (zeroed) std::memset(buffer, 0, bytes);
+  return buffer;
+}
+
+void Give(uint8_t* buffer, uint16_t size) {
+  if (!buffer) return;
+  if (Rounded(size) == kBlockBufferAlignment) {
+    TPool& pool = Pool();
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (pool.kept.size() < kKeptBuffers) {
+      pool.kept.push_back(buffer);
+      return;
+    }
+  }
+  std::free(buffer);
+}
+
+}  // namespace EFS::BlockBuffers

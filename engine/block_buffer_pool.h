@@ -1,0 +1,14 @@
+#pragma once
+// Block buffers of one page are taken and given back at the rate blocks pass through the cache:
+// a small pool of them spares the allocator its slow aligned path.
+#include <cstddef>
+#include <cstdint>
+
+namespace EFS::BlockBuffers {
+
+// An aligned buffer of at least size bytes, zeroed where asked; raises std::bad_alloc.
+uint8_t* Take(uint16_t size, bool zeroed);
+// Gives back a buffer Take gave for the same size.
+void Give(uint8_t* buffer, uint16_t size);
+
+}  // namespace EFS::BlockBuffers
