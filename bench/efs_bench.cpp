@@ -2,7 +2,9 @@
 // 4 MiB chunks and read back after a remount, and 2000 small files made, listed and removed
 // in one folder. Each figure stands beside the limits measured in the same run: the AES-256/CBC
 // rates of Botan over 4096-byte blocks, and the raw unbuffered write-through rates of the disk
-// that holds the container.
+// that holds the container. The container file is written through once before it is formatted,
+// as the file of a safe in use is: a first write to a block the host file system has not yet
+// allocated costs that file system a journal commit of its own.
 //
 //   efs_bench [folder for the container, default "."] [large file in MiB, default 1024]
 #include <unistd.h>
@@ -56,11 +58,12 @@ int main(int argc, char** argv) {
 
   const double encrypt = Bench::CbcRate(Bench::TCbcDirection::Encrypt, kCbcProbe);
   const double decrypt = Bench::CbcRate(Bench::TCbcDirection::Decrypt, kCbcProbe);
-  // Written through in chunks and read back, as the large file moves.
-  const Bench::TRawRates raw =
-      Bench::RawDiskRates(folder + "/efs_bench_raw.tmp", kRawProbe, kChunk, Bench::TRawPasses::WriteAndRead);
+  // Written through in chunks and read back, as the large file moves, over blocks the disk
+  // holds already, as the container's are.
+  const Bench::TRawRates raw = Bench::RawDiskRates(folder + "/efs_bench_raw.tmp", kRawProbe, kChunk,
+                                                   Bench::TRawPasses::WriteAndRead, Bench::TRawTarget::WrittenBlocks);
 
-  if (!Bench::MakeContainerFile(path, largeBytes + kContainerSlack)) {
+  if (!Bench::MakeContainerFile(path, largeBytes + kContainerSlack, Bench::TContainerSpace::Written)) {
     std::fprintf(stderr, "cannot create %s\n", path.c_str());
     return 1;
   }

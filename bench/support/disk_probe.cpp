@@ -54,12 +54,14 @@ std::optional<double> TRawFile::Move(bool write, uint64_t offset, uint64_t bytes
   return seconds;
 }
 
-TRawRates RawDiskRates(const std::string& path, uint64_t bytes, size_t transfer, TRawPasses passes) {
+TRawRates RawDiskRates(const std::string& path, uint64_t bytes, size_t transfer, TRawPasses passes,
+                       TRawTarget target) {
   TRawRates rates;
   {
     TRawFile file(path, TRawOpen::Fresh, transfer);
-    if (const auto seconds = file.Write(0, bytes)) rates.write = MiBPerSecond(bytes, *seconds);
-    if (passes == TRawPasses::WriteAndRead) {
+    const bool ready = target == TRawTarget::NewBlocks || file.Write(0, bytes);
+    if (const auto seconds = ready ? file.Write(0, bytes) : std::nullopt) rates.write = MiBPerSecond(bytes, *seconds);
+    if (ready && passes == TRawPasses::WriteAndRead) {
       if (const auto seconds = file.Read(0, bytes)) rates.read = MiBPerSecond(bytes, *seconds);
     }
   }

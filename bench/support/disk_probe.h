@@ -45,12 +45,19 @@ class TRawFile {
 
 enum class TRawPasses { Write, WriteAndRead };
 
+enum class TRawTarget {
+  NewBlocks,  // the timed writes also allocate the file's blocks
+  // The file is written once before the timed writes, which then overwrite blocks the disk has
+  WrittenBlocks,
+};
+
 struct TRawRates {
   double write = 0;  // MiB/s; 0 where it could not be measured
   double read = 0;   // 0 also where it was not asked for
 };
 
 // Writes bytes to a fresh file at path, reads them back where asked, and removes the file.
-TRawRates RawDiskRates(const std::string& path, uint64_t bytes, size_t transfer, TRawPasses passes);
+TRawRates RawDiskRates(const std::string& path, uint64_t bytes, size_t transfer, TRawPasses passes,
+                       TRawTarget target = TRawTarget::NewBlocks);
 
 }  // namespace Bench
