@@ -5,6 +5,7 @@
 #include <botan/system_rng.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/block.h"
 #include "engine/block_cipher.h"
@@ -77,6 +78,25 @@ void TBCryptoModule::EncryptBlockTo(const TBlock& source, TBlock& target) {
   std::memcpy(target.Buffer(), source.Buffer(), target.Size());
   if (cipher) cipher->Encrypt(target.Number(), target.Buffer(), target.Size());
   target.SetFlags(bfEncrypted);
+}
+
+void TBCryptoModule::EncryptBlocksTo(std::span<const TBlock* const> sources, uint8_t* target) {
+  if (sources.empty()) return;
+  const size_t size = sources.front()->Size();
+  std::vector<uint64_t> numbers;
+  std::vector<const uint8_t*> plain;
+  std::vector<uint8_t*> targets;
+  for (const TBlock* source : sources) {
+    if (source->HasFlag(bfEncrypted)) {
+      std::memcpy(target, source->Buffer(), size);
+    } else {
+      numbers.push_back(source->Number());
+      plain.push_back(source->Buffer());
+      targets.push_back(target);
+    }
+    target += size;
+  }
+  if (!numbers.empty()) KeyedCipher().EncryptManyTo(numbers.data(), plain.data(), targets.data(), numbers.size(), size);
 }
 
 void TBCryptoModule::DecryptBlock(TBlock& block) {

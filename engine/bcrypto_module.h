@@ -29,6 +29,7 @@ class TBCryptoModule final : public ICryptoModule {
   // Block operations raise ICryptoModule::Err while no master key exists.
   void EncryptBlock(TBlock& block) override;
   void EncryptBlockTo(const TBlock& source, TBlock& target) override;
+  void EncryptBlocksTo(std::span<const TBlock* const> sources, uint8_t* target) override;
   void DecryptBlock(TBlock& block) override;
   // The plain text of the source's buffer into the target's, under the target's number.
   void DecryptBlockFrom(const TBlock& source, TBlock& target) override;

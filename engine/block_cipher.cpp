@@ -13,6 +13,10 @@ using namespace CryptoFormat;
 
 namespace {
 
+// Blocks encrypted side by side: their chains are independent, so one call of the cipher
+// takes a cipher block of each and the processor overlaps their rounds.
+constexpr size_t kLanes = 8;
+
 // Ciphertext stealing works on the last one or two cipher blocks at once; everything before
 // them is plain CBC and can be processed in place.
 size_t StolenTailSize(size_t size) {
@@ -74,6 +78,46 @@ void TBlockCipher::DecryptTo(uint64_t blockNumber, const uint8_t* source, uint8_
   tail_.assign(source + headSize, source + size);
   decryption_->finish(tail_);
   std::copy(tail_.begin(), tail_.end(), target + headSize);
+}
+
+void TBlockCipher::EncryptManyTo(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets,
+                                 size_t count, size_t size) {
+  for (size_t first = 0; first < count; first += kLanes) {
+    EncryptLanes(blockNumbers + first, sources + first, targets + first, std::min(kLanes, count - first), size);
+  }
+}
+
+// CBC encryption chains each cipher block to the one before, one at a time: the blocks of
+// several lanes go through the cipher together instead. Each lane's stolen tail goes through
+// the mode, started on the last cipher block before it.
+void TBlockCipher::EncryptLanes(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets,
+                                size_t lanes, size_t size) {
+  ScrubbedBytes<kLanes * kCipherBlockSize> chain;
+  ScrubbedBytes<kLanes * kCipherBlockSize> input;
+  for (size_t lane = 0; lane < lanes; ++lane) DeriveIv(blockNumbers[lane], chain.bytes.data() + lane * kCipherBlockSize);
+  const size_t tailSize = StolenTailSize(size);
+  const size_t headSize = size - tailSize;
+  for (size_t offset = 0; offset < headSize; offset += kCipherBlockSize) {
+    for (size_t lane = 0; lane < lanes; ++lane) {
+      Botan::xor_buf(input.bytes.data() + lane * kCipherBlockSize, sources[lane] + offset,
+                     chain.bytes.data() + lane * kCipherBlockSize, kCipherBlockSize);
+    }
+    blockCipher_->encrypt_n(input.bytes.data(), chain.bytes.data(), lanes);
+    for (size_t lane = 0; lane < lanes; ++lane) {
+      std::copy_n(chain.bytes.data() + lane * kCipherBlockSize, kCipherBlockSize, targets[lane] + offset);
+    }
+  }
+
+  struct TailScrub {
+    Botan::secure_vector<uint8_t>& tail;
+    ~TailScrub() { Botan::secure_scrub_memory(tail.data(), tail.size()); }
+  } scrub{tail_};
+  for (size_t lane = 0; lane < lanes; ++lane) {
+    encryption_->start(chain.bytes.data() + lane * kCipherBlockSize, kIvSize);
+    tail_.assign(sources[lane] + headSize, sources[lane] + size);
+    encryption_->finish(tail_);
+    std::copy(tail_.begin(), tail_.end(), targets[lane] + headSize);
+  }
 }
 
 void TBlockCipher::Run(Botan::Cipher_Mode& mode, uint64_t blockNumber, uint8_t* data, size_t size) {

@@ -2,6 +2,7 @@
 // The key material of one file system and all of its cryptography: per-block encryption
 // for the I/O scheduler, the random master key, and its wrapping under the passphrase.
 #include <cstdint>
+#include <span>
 #include <memory>
 
 #include "engine/efexception.h"
@@ -26,6 +27,9 @@ class ICryptoModule {
   virtual void SetPassphrase(const uint8_t* data, uint16_t length) = 0;
   virtual void EncryptBlock(TBlock& block) = 0;
   virtual void EncryptBlockTo(const TBlock& source, TBlock& target) = 0;
+  // Each source's ciphertext under its own number, one after another in target, the blocks'
+  // size apart; a source that is ciphertext already is copied.
+  virtual void EncryptBlocksTo(std::span<const TBlock* const> sources, uint8_t* target) = 0;
   virtual void DecryptBlock(TBlock& block) = 0;
   virtual void DecryptBlockFrom(const TBlock& source, TBlock& target) = 0;
 

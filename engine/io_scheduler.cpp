@@ -271,17 +271,26 @@ void TFastScheduler::CompleteOldest() {
 }
 
 // Each block's ciphertext goes straight to its place in the run buffer, so the cached block
-// stays plain.
+// stays plain; the blocks between plain ones are encrypted together.
 void TFastScheduler::EncryptRun(const TRequest& request, uint8_t* buffer) {
+  std::array<const TBlock*, kMaxRunBlocks> batch;
+  size_t batched = 0;
+  uint8_t* batchStart = buffer;
+  auto encryptBatch = [&] {
+    crypto_->EncryptBlocksTo(std::span(batch.data(), batched), batchStart);
+    batched = 0;
+  };
   for (const TBlock* block : request.Blocks) {
     if (block->HasFlag(bfPlain)) {
+      encryptBatch();
       std::memcpy(buffer, block->Buffer(), request.BlockSize);
     } else {
-      TBlock ciphertext(*block, buffer);
-      crypto_->EncryptBlockTo(*block, ciphertext);
+      if (batched == 0) batchStart = buffer;
+      batch[batched++] = block;
     }
     buffer += request.BlockSize;
   }
+  encryptBatch();
 }
 
 // Each block's plain text comes straight out of its place in the run buffer.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,37 @@ TEST(CryptoModule, PiecewiseEncryptionMatchesTheOneShotCipherForAnySize) {
     EXPECT_EQ(Hex(block.Buffer(), size), Hex(expected.data(), expected.size())) << "the source stays ciphertext";
     module.DecryptBlock(block);
     EXPECT_EQ(Contents(block), plain);
+  }
+}
+
+// Blocks encrypted together run side by side through the cipher: each must still get the
+// ciphertext it gets alone, whatever the count and the size.
+TEST(CryptoModule, BlocksEncryptedTogetherGetTheCiphertextEachGetsAlone) {
+  TBCryptoModule module;
+  UseKnownMasterKey(module);
+  for (const uint16_t size : {17, 32, 33, 100, 4096}) {
+    for (const size_t count : {1, 3, 8, 9, 17}) {
+      SCOPED_TRACE(::testing::Message() << size << " bytes x " << count);
+      std::vector<std::unique_ptr<TBlock>> blocks;
+      std::vector<const TBlock*> sources;
+      std::vector<uint8_t> expected;
+      for (size_t i = 0; i < count; ++i) {
+        blocks.push_back(std::make_unique<TBlock>(size, 500 + i * 3));
+        FillPattern(*blocks.back());
+        blocks.back()->Buffer()[0] = static_cast<uint8_t>(i);
+        // One source holds ciphertext already: it is copied as it is.
+        if (i == 1) blocks.back()->SetFlags(bfEncrypted);
+        sources.push_back(blocks.back().get());
+        TBlock alone(size, blocks.back()->Number());
+        module.EncryptBlockTo(*blocks.back(), alone);
+        expected.insert(expected.end(), alone.Buffer(), alone.Buffer() + size);
+      }
+      const auto before = Contents(*blocks.front());
+      std::vector<uint8_t> together(expected.size());
+      module.EncryptBlocksTo(sources, together.data());
+      EXPECT_EQ(Hex(together.data(), together.size()), Hex(expected.data(), expected.size()));
+      EXPECT_EQ(Contents(*blocks.front()), before) << "the sources stay plain";
+    }
   }
 }
 
