@@ -13,7 +13,7 @@ namespace {
 
 // The most blocks a read has under way ahead of the block it takes: 1024 blocks, thirty-two of
 // the scheduler's longest runs. The window is refilled once half of it has been taken.
-constexpr uint64_t kReadAheadBlocks = 1024;
+constexpr uint64_t kReadAheadBlocks = 2048;
 
 }  // namespace
 
@@ -25,7 +25,7 @@ TBlockManager::TReadAhead::TReadAhead(TBlockManager& manager, const TDataStream&
   const uint64_t blockSize = manager.BlockSize();
   const uint64_t first = stream.FirstBlock + stream.Position / blockSize;
   const uint64_t end = stream.FirstBlock + (stream.Position + bytes + blockSize - 1) / blockSize;
-  window_ = std::clamp<uint64_t>(manager.Quota() / 4, 1, kReadAheadBlocks);
+  window_ = std::clamp<uint64_t>(manager.Quota() / 2, 1, kReadAheadBlocks);
   // A read of several blocks is taken for part of a longer one: as many blocks again, up to the
   // window, are read behind it for the next read to find in the cache.
   const uint64_t behind = end - first > 1 ? std::min(end - first, window_) : 0;

@@ -40,21 +40,37 @@ void EraseEntry(std::unordered_map<uint64_t, TRequest*>& index, uint64_t number,
 
 TScheduler::~TScheduler() { Stop(); }
 
-void TScheduler::Queue(TBlock& block, uint8_t operation) {
-  const uint64_t number = block.Number();
-  auto request = std::make_unique<TRequest>(TRequest{operation, number, number, 1, block.Size(), TRunBlocks(&block)});
-  block.Pin();
-  block.BeginIO();
-  if (!incoming_.Push(std::move(request))) FailBlock(block, FailureCode(operation));
+void TScheduler::Queue(std::span<TBlock* const> run, uint8_t operation) {
+  TBlock& head = *run.front();
+  auto request = std::make_unique<TRequest>(TRequest{operation, head.Number(), head.Number() + run.size() - 1,
+                                                     static_cast<uint32_t>(run.size()), head.Size(), TRunBlocks(&head)});
+  for (TBlock* block : run.subspan(1)) request->Blocks.push_back(block);
+  for (TBlock* block : run) {
+    block->Pin();
+    block->BeginIO();
+  }
+  if (incoming_.Push(std::move(request))) return;
+  for (TBlock* block : run) FailBlock(*block, FailureCode(operation));
 }
 
+// Blocks that follow each other go in as one request, which the thread lists as a run at
+// once: it never finds half of it queued.
 void TScheduler::Submit(std::span<TBlock* const> blocks, uint8_t operation) {
-  for (TBlock* block : blocks) Queue(*block, operation);
+  for (size_t first = 0; first < blocks.size();) {
+    size_t end = first + 1;
+    while (end < blocks.size() && end - first < kMaxRunBlocks && blocks[end]->Size() == blocks[first]->Size() &&
+           blocks[end]->Number() == blocks[end - 1]->Number() + 1) {
+      ++end;
+    }
+    Queue(blocks.subspan(first, end - first), operation);
+    first = end;
+  }
   Wake();
 }
 
 void TScheduler::Submit(TBlock& block, uint8_t operation, bool wait) {
-  Queue(block, operation);
+  TBlock* const run[] = {&block};
+  Queue(run, operation);
   Wake();
   if (wait) {
     block.WaitIO();
@@ -107,6 +123,7 @@ void TFastScheduler::OnThreadEnd() {
     FailRequest(*running.request);
   }
   inFlight_.clear();
+  unposted_.clear();
   transfers_.Stop();
   TScheduler::OnThreadEnd();
 }
@@ -130,7 +147,7 @@ void TFastScheduler::Execute() {
 
 void TFastScheduler::MergeIncoming() {
   while (std::unique_ptr<TRequest> request = incoming_.Pop()) {
-    if (!JoinPending(*request)) List(std::move(request));
+    if (request->BlockCount > 1 || !JoinPending(*request)) List(std::move(request));
   }
 }
 
@@ -245,12 +262,25 @@ void TFastScheduler::StartTransfer(TRequestList& list) {
   running.job.offset = static_cast<int64_t>(request.FirstBlock * request.BlockSize);
   running.job.buffer = buffer;
   running.job.bytes = static_cast<uint32_t>(bytes);
-  transfers_.Post(running.job);
+  // Reads cost nothing to start: they are posted together when the thread next waits, so that
+  // the transfer thread finds them all and moves adjacent ones at once.
+  if (write) {
+    transfers_.Post(running.job);
+  } else {
+    unposted_.push_back(&running.job);
+  }
+}
+
+void TFastScheduler::PostStarted() {
+  if (unposted_.empty()) return;
+  transfers_.Post(unposted_);
+  unposted_.clear();
 }
 
 // Waits for the oldest transfer and ends its blocks; an error other than a failed transfer
 // leaves the thread body with the request still under way, to be failed at the thread's end.
 void TFastScheduler::CompleteOldest() {
+  PostStarted();
   TInFlight& running = inFlight_.front();
   transfers_.WaitDone(running.job);
   if (running.job.failure) std::rethrow_exception(running.job.failure);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/aligned_buffer.h"
 #include "engine/block.h"
@@ -84,7 +85,7 @@ class TScheduler : public TEFThread {
   // once: no caller ever waits on a dead thread.
   void Submit(TBlock& block, uint8_t operation, bool wait);
   // Hands the blocks to the thread for one operation, without waiting, and wakes it once they
-  // are all queued, so that it finds them together and joins adjacent ones into runs.
+  // are all queued; blocks that follow each other are handed over as runs.
   void Submit(std::span<TBlock* const> blocks, uint8_t operation);
   void Wake() { wake_.Set(); }
   // Terminates the thread and wakes it until it has ended. A resumed thread first performs
@@ -95,8 +96,9 @@ class TScheduler : public TEFThread {
   using TRequestList = std::multimap<uint64_t, std::unique_ptr<TRequest>>;  // by first block
 
   void Execute() override {}
-  // Queues a one-block request; fails the block at once when the thread takes no more work.
-  void Queue(TBlock& block, uint8_t operation);
+  // Queues a request over blocks that follow each other; fails them at once when the thread
+  // takes no more work.
+  void Queue(std::span<TBlock* const> run, uint8_t operation);
   // Fails whatever is still queued or listed, and refuses later submissions.
   void OnThreadEnd() override;
   // Ends the I/O of every block still in the request, leaving the failure of its operation on it.
@@ -143,6 +145,7 @@ class TFastScheduler final : public TScheduler {
   void PerformListed();
   uint8_t* RunBuffer(const TRequest& request);
   void StartTransfer(TRequestList& list);
+  void PostStarted();
   void CompleteOldest();
   void EncryptRun(const TRequest& request, uint8_t* buffer);
   void DecryptRun(TRequest& request, uint8_t* buffer, uint32_t error);
@@ -151,6 +154,7 @@ class TFastScheduler final : public TScheduler {
   TAlignedBuffer runBuffers_;
   size_t slotBytes_ = 0;
   std::deque<TInFlight> inFlight_;  // oldest first; its jobs stay in place while posted
+  std::vector<TTransferJob*> unposted_;  // reads started and not yet posted
   size_t started_ = 0;
 };
 

@@ -9,15 +9,23 @@ TTransferThread::~TTransferThread() { Stop(); }
 // The condition variables belong to this object, which outlives every wait on them, so they
 // are notified after the lock is left: a woken thread never runs into the lock still held.
 void TTransferThread::Post(TTransferJob& job) {
+  TTransferJob* const jobs[] = {&job};
+  Post(jobs);
+}
+
+void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
   {
     std::lock_guard lock(mutex_);
-    job.posted = true;
-    if (ended_) {
-      job.failure = std::make_exception_ptr(EFFatalException());
-      job.done = true;
-      return;
+    for (TTransferJob* job : jobs) {
+      job->posted = true;
+      if (ended_) {
+        job->failure = std::make_exception_ptr(EFFatalException());
+        job->done = true;
+      } else {
+        queue_.push_back(job);
+      }
     }
-    queue_.push_back(&job);
+    if (ended_) return;
   }
   posted_.notify_one();
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "engine/container.h"
@@ -40,6 +41,8 @@ class TTransferThread final : public TEFThread {
 
   // The job is done in turn; once the thread has stopped it is done at once, as a failure.
   void Post(TTransferJob& job);
+  // The same for jobs queued together: the thread finds them all at once.
+  void Post(std::span<TTransferJob* const> jobs);
   // Waits until a posted job is done.
   void WaitDone(TTransferJob& job);
   // Does what was posted, then ends the thread.

@@ -117,6 +117,30 @@ TEST_F(SchedulerTest, JoinsQueuedBlocksIntoSortedRunsOfAtMost32) {
   }
 }
 
+TEST_F(SchedulerTest, ReadsQueuedTogetherReachTheContainerAsOneTransferAndEachBlockGetsItsOwnData) {
+  const uint64_t count = 8 * kMaxRunBlocks;
+  scheduler->Resume();
+  for (uint64_t number = 0; number < count; ++number) scheduler->Submit(NewBlock(number, bfDirty | bfValid, 9), ioWrite, false);
+  scheduler->Stop();
+
+  TFaultyContainer recorder(disk);
+  TFastScheduler reader;
+  reader.SetContainer(&recorder);
+  reader.SetCryptoModule(&crypto);
+  std::vector<std::unique_ptr<TBlock>> read;
+  for (uint64_t number = 0; number < count; ++number) {
+    read.push_back(std::make_unique<TBlock>(kBlockSize, number));
+    reader.Submit(*read.back(), ioRead, false);
+  }
+  reader.Resume();
+  reader.Stop();
+  EXPECT_EQ(recorder.Transfers(), (std::vector<TTransfer>{{'R', 0, static_cast<uint32_t>(count)}}));
+  for (const auto& block : read) {
+    ASSERT_TRUE(block->HasFlag(bfValid));
+    EXPECT_EQ(Contents(*block), Pattern(block->Number(), 9)) << block->Number();
+  }
+}
+
 TEST_F(SchedulerTest, StoresEveryBlockEncryptedButThePlainOnesAndKeepsTheCachedDataPlain) {
   scheduler->Resume();
   const std::vector<uint8_t> masterKey = KnownMasterKey();
