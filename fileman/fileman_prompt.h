@@ -1,25 +1,16 @@
 #pragma once
 // The door through which the file manager asks the user: every box it shows (errors, overwrite
 // and delete questions) goes through one TFileManPrompt. The windows answer it with the
-// program's message box, whose dialog types and buttons these mirror value for value; tests
-// answer it from a script. No widget is involved here.
-#include <QFlags>
+// program's message box, whose dialog types and buttons it shares; tests answer it from a
+// script. No widget is involved here.
 #include <QString>
 
-// The kind of box, which gives its icon and title.
-enum class TPromptType { Warning, Error, Information, Confirmation };
+#include "ui/dialog_kinds.h"
 
-enum class TPromptButton : unsigned {
-  Yes = 0x01,
-  No = 0x02,
-  OK = 0x04,
-  Cancel = 0x08,
-  YesToAll = 0x10,
-  NoToAll = 0x20,
-  Help = 0x40,  // opens the help context; never closes the box
-};
-Q_DECLARE_FLAGS(TPromptButtons, TPromptButton)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TPromptButtons)
+// The file manager's names for the shared kinds of box and buttons.
+using TPromptType = DialogType;
+using TPromptButton = DialogButton;
+using TPromptButtons = DialogButtons;
 
 class TFileManPrompt {
  public:

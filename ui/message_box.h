@@ -4,22 +4,9 @@
 // answer it from a script instead of a modal window.
 #include <functional>
 
-#include <QFlags>
 #include <QString>
 
-enum class DialogType { Warning, Error, Information, Confirmation };
-
-enum class DialogButton {
-  Yes = 0x01,
-  No = 0x02,
-  OK = 0x04,
-  Cancel = 0x08,
-  YesToAll = 0x10,
-  NoToAll = 0x20,
-  Help = 0x40,  // opens the help context; never closes the box
-};
-Q_DECLARE_FLAGS(DialogButtons, DialogButton)
-Q_DECLARE_OPERATORS_FOR_FLAGS(DialogButtons)
+#include "ui/dialog_kinds.h"
 
 struct MessageBoxRequest {
   DialogType type;
