@@ -25,6 +25,14 @@ size_t StolenTailSize(size_t size) {
   return kCipherBlockSize + (partial ? partial : kCipherBlockSize);
 }
 
+// With whole cipher blocks, stealing only exchanges the last two cipher blocks of plain CBC.
+bool StealsWholeBlocks(size_t size) { return size % kCipherBlockSize == 0 && size >= 2 * kCipherBlockSize; }
+
+void SwapLastTwoBlocks(uint8_t* data, size_t size) {
+  uint8_t* last = data + size - kCipherBlockSize;
+  std::swap_ranges(last - kCipherBlockSize, last, last);
+}
+
 template <size_t N>
 struct ScrubbedBytes {
   std::array<uint8_t, N> bytes{};
@@ -60,6 +68,17 @@ void TBlockCipher::Decrypt(uint64_t blockNumber, uint8_t* data, size_t size) {
 void TBlockCipher::DecryptTo(uint64_t blockNumber, const uint8_t* source, uint8_t* target, size_t size) {
   ScrubbedBytes<kIvSize> iv;
   DeriveIv(blockNumber, iv.bytes.data());
+  if (StealsWholeBlocks(size)) {
+    // The whole block in one call; the last two decrypted blocks change places before the
+    // chain is undone, the last one then chained to the block stored last.
+    const size_t blocks = size / kCipherBlockSize;
+    blockCipher_->decrypt_n(source, target, blocks);
+    SwapLastTwoBlocks(target, size);
+    Botan::xor_buf(target, iv.bytes.data(), kCipherBlockSize);
+    Botan::xor_buf(target + kCipherBlockSize, source, size - 2 * kCipherBlockSize);
+    Botan::xor_buf(target + size - kCipherBlockSize, source + size - kCipherBlockSize, kCipherBlockSize);
+    return;
+  }
   const size_t tailSize = StolenTailSize(size);
   const size_t headSize = size - tailSize;
   const uint8_t* chain = iv.bytes.data();
@@ -88,15 +107,16 @@ void TBlockCipher::EncryptManyTo(const uint64_t* blockNumbers, const uint8_t* co
 }
 
 // CBC encryption chains each cipher block to the one before, one at a time: the blocks of
-// several lanes go through the cipher together instead. Each lane's stolen tail goes through
-// the mode, started on the last cipher block before it.
+// several lanes go through the cipher together instead. With whole cipher blocks the chains
+// run to the end and the last two blocks change places; otherwise each lane's stolen tail goes
+// through the mode, started on the last cipher block before it.
 void TBlockCipher::EncryptLanes(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets,
                                 size_t lanes, size_t size) {
   ScrubbedBytes<kLanes * kCipherBlockSize> chain;
   ScrubbedBytes<kLanes * kCipherBlockSize> input;
   for (size_t lane = 0; lane < lanes; ++lane) DeriveIv(blockNumbers[lane], chain.bytes.data() + lane * kCipherBlockSize);
-  const size_t tailSize = StolenTailSize(size);
-  const size_t headSize = size - tailSize;
+  const bool whole = StealsWholeBlocks(size);
+  const size_t headSize = whole ? size : size - StolenTailSize(size);
   for (size_t offset = 0; offset < headSize; offset += kCipherBlockSize) {
     for (size_t lane = 0; lane < lanes; ++lane) {
       Botan::xor_buf(input.bytes.data() + lane * kCipherBlockSize, sources[lane] + offset,
@@ -106,6 +126,10 @@ void TBlockCipher::EncryptLanes(const uint64_t* blockNumbers, const uint8_t* con
     for (size_t lane = 0; lane < lanes; ++lane) {
       std::copy_n(chain.bytes.data() + lane * kCipherBlockSize, kCipherBlockSize, targets[lane] + offset);
     }
+  }
+  if (whole) {
+    for (size_t lane = 0; lane < lanes; ++lane) SwapLastTwoBlocks(targets[lane], size);
+    return;
   }
 
   struct TailScrub {
