@@ -11,8 +11,8 @@ namespace EFS {
 
 namespace {
 
-// The most blocks a read has under way ahead of the block it takes: 1024 blocks, thirty-two of
-// the scheduler's longest runs. The window is refilled once half of it has been taken.
+// The most blocks a read has under way ahead of the block it takes: sixty-four of the
+// scheduler's longest runs, and at most half the cache's budget.
 constexpr uint64_t kReadAheadBlocks = 2048;
 
 }  // namespace
@@ -46,15 +46,21 @@ TBlock* TBlockManager::TReadAhead::Fetch(uint64_t number) {
 void TBlockManager::TReadAhead::ReadUpTo(uint64_t end) {
   std::vector<TBlock*> reads;
   reads.reserve(end - next_);
-  for (; next_ < end; ++next_) {
-    manager_.MakeRoomForOneMore();
-    auto block = std::make_unique<TBlock>(manager_.BlockSize(), next_, TBlock::TToBeRead{});
-    TCritGuard guard(manager_.cacheLock_);
-    if (manager_.lruIndex_.contains(next_) || manager_.fresh_.contains(next_)) continue;
-    block->BeginIO();
-    manager_.lruIndex_.emplace(next_, manager_.lru_.insert(manager_.lru_.end(), block.get()));
-    ++manager_.lruCount_;
-    reads.push_back(block.release());
+  try {
+    for (; next_ < end; ++next_) {
+      manager_.MakeRoomForOneMore();
+      auto block = std::make_unique<TBlock>(manager_.BlockSize(), next_, TBlock::TToBeRead{});
+      TCritGuard guard(manager_.cacheLock_);
+      if (manager_.lruIndex_.contains(next_) || manager_.fresh_.contains(next_)) continue;
+      block->BeginIO();
+      manager_.lruIndex_.emplace(next_, manager_.lru_.insert(manager_.lru_.end(), block.get()));
+      ++manager_.lruCount_;
+      reads.push_back(block.release());
+    }
+  } catch (...) {
+    // The blocks entered busy so far are read all the same: nobody may wait on them for ever.
+    manager_.Submit(reads, ioRead);
+    throw;
   }
   manager_.Submit(reads, ioRead);
 }
