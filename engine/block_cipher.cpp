@@ -89,14 +89,7 @@ void TBlockCipher::DecryptTo(uint64_t blockNumber, const uint8_t* source, uint8_
     chain = source + headSize - kCipherBlockSize;
   }
   decryption_->start(chain, kIvSize);
-
-  struct TailScrub {
-    Botan::secure_vector<uint8_t>& tail;
-    ~TailScrub() { Botan::secure_scrub_memory(tail.data(), tail.size()); }
-  } scrub{tail_};
-  tail_.assign(source + headSize, source + size);
-  decryption_->finish(tail_);
-  std::copy(tail_.begin(), tail_.end(), target + headSize);
+  FinishTail(*decryption_, source + headSize, target + headSize, tailSize);
 }
 
 void TBlockCipher::EncryptManyTo(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets,
@@ -132,15 +125,9 @@ void TBlockCipher::EncryptLanes(const uint64_t* blockNumbers, const uint8_t* con
     return;
   }
 
-  struct TailScrub {
-    Botan::secure_vector<uint8_t>& tail;
-    ~TailScrub() { Botan::secure_scrub_memory(tail.data(), tail.size()); }
-  } scrub{tail_};
   for (size_t lane = 0; lane < lanes; ++lane) {
     encryption_->start(chain.bytes.data() + lane * kCipherBlockSize, kIvSize);
-    tail_.assign(sources[lane] + headSize, sources[lane] + size);
-    encryption_->finish(tail_);
-    std::copy(tail_.begin(), tail_.end(), targets[lane] + headSize);
+    FinishTail(*encryption_, sources[lane] + headSize, targets[lane] + headSize, size - headSize);
   }
 }
 
@@ -152,14 +139,17 @@ void TBlockCipher::Run(Botan::Cipher_Mode& mode, uint64_t blockNumber, uint8_t* 
   const size_t tailSize = StolenTailSize(size);
   const size_t headSize = size - tailSize;
   mode.process(data, headSize);
+  FinishTail(mode, data + headSize, data + headSize, tailSize);
+}
 
+void TBlockCipher::FinishTail(Botan::Cipher_Mode& mode, const uint8_t* source, uint8_t* target, size_t bytes) {
   struct TailScrub {
     Botan::secure_vector<uint8_t>& tail;
     ~TailScrub() { Botan::secure_scrub_memory(tail.data(), tail.size()); }
   } scrub{tail_};
-  tail_.assign(data + headSize, data + size);
+  tail_.assign(source, source + bytes);
   mode.finish(tail_);
-  std::copy(tail_.begin(), tail_.end(), data + headSize);
+  std::copy(tail_.begin(), tail_.end(), target);
 }
 
 void TBlockCipher::DeriveIv(uint64_t blockNumber, uint8_t* iv) {

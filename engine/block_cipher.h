@@ -31,6 +31,9 @@ class TBlockCipher {
 
  private:
   void Run(Botan::Cipher_Mode& mode, uint64_t blockNumber, uint8_t* data, size_t size);
+  // Runs the started mode over the last bytes of a block, the stolen tail, which the mode
+  // needs in a buffer of the library's own.
+  void FinishTail(Botan::Cipher_Mode& mode, const uint8_t* source, uint8_t* target, size_t bytes);
   void EncryptLanes(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets,
                     size_t lanes, size_t size);
   void DeriveIv(uint64_t blockNumber, uint8_t* iv);

@@ -245,7 +245,7 @@ class TBlockManager {
   TLruList lru_;
   std::unordered_map<uint64_t, TLruList::iterator> lruIndex_;
   uint32_t lruCount_ = 0;
-  // Blocks whose read failed, out of the index, that other threads still held when they left it.
+  // Blocks whose read failed, out of the index, until an eviction sweep finds them unpinned.
   std::vector<TBlock*> dropped_;
   // Allocated blocks whose container data is of no value: their first fetch needs no read.
   std::unordered_set<uint64_t> fresh_;

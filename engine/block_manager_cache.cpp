@@ -46,27 +46,18 @@ TBlock* TBlockManager::GetCachedBlock(uint64_t number) {
   return block;
 }
 
-// Once out of the index nobody can pin the block again; one that another thread still holds
-// (waiting for its I/O) is destroyed by a later eviction sweep.
+// Once out of the index nobody can pin the block again; other threads may still hold it
+// (waiting for its I/O), so the next eviction sweep destroys it once nobody does.
 void TBlockManager::DropFailedRead(TBlock* block) {
-  {
-    TCritGuard guard(cacheLock_);
-    const auto found = lruIndex_.find(block->Number());
-    if (found != lruIndex_.end() && *found->second == block) {
-      lru_.erase(found->second);
-      lruIndex_.erase(found);
-      --lruCount_;
-    } else if (std::find(dropped_.begin(), dropped_.end(), block) != dropped_.end()) {
-      block->Unpin();
-      return;
-    }
-    block->Unpin();
-    if (block->Pins() > 0) {
-      dropped_.push_back(block);
-      return;
-    }
+  TCritGuard guard(cacheLock_);
+  const auto found = lruIndex_.find(block->Number());
+  if (found != lruIndex_.end() && *found->second == block) {
+    lru_.erase(found->second);
+    lruIndex_.erase(found);
+    --lruCount_;
+    dropped_.push_back(block);
   }
-  delete block;
+  block->Unpin();
 }
 
 void TBlockManager::MoveToMostRecent(TBlock* block) {

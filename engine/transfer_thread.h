@@ -2,8 +2,7 @@
 // The scheduler's hands on the container: moves whole runs between run buffers and the
 // container on a thread of its own, in the order they are posted, while the scheduler thread
 // encrypts or decrypts other runs. Queued runs that follow each other on the container and in
-// memory are moved together. Only this thread touches the container
-// between mount and unmount.
+// memory are moved together. Only this thread touches the container between mount and unmount.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>

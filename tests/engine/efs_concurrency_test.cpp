@@ -19,15 +19,7 @@ TEST_F(EfsConcurrency, AReaderThreadAndAWriterThreadShareTheFileSystem) {
 
   std::thread reader([&] {
     for (int round = 0; round < kRounds; ++round) {
-      TEFStream stream(u"/movie", TEFStream::fmOpenRead, &fs_);
-      std::string bytes(movie.size(), '\0');
-      int32_t done = 0;
-      while (done < static_cast<int32_t>(bytes.size())) {
-        const int32_t read = stream.Read(bytes.data() + done, 16 * 1024);
-        ASSERT_GT(read, 0);
-        done += read;
-      }
-      EXPECT_EQ(bytes, movie);
+      EXPECT_EQ(ReadWithStream(fs_, u"/movie", movie.size(), 16 * 1024), movie);
     }
   });
   for (int round = 0; round < kRounds; ++round) {

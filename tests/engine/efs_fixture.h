@@ -3,6 +3,7 @@
 // small helpers the file-system tests share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "consistency_check.h"
 #include "engine/block_manager.h"
 #include "engine/efilesystem.h"
+#include "engine/efstream.h"
 #include "memory_container.h"
 #include "test_volume.h"
 
@@ -31,6 +33,36 @@ inline void MountFrom(TEFilesystem& fs, IContainer& container, std::string_view 
   fs.SetBlockManagerSettings(FastSettings());
   fs.Init();
   fs.Mount(&container, reinterpret_cast<const uint8_t*>(passphrase.data()), static_cast<uint16_t>(passphrase.size()));
+}
+
+// The whole file behind an open handle, read from its start.
+inline std::string ReadThrough(TEFilesystem& fs, uint64_t handle) {
+  fs.Seek(handle, 0, skBegin);
+  uint64_t size = 0;
+  fs.GetSize(handle, size);
+  std::string bytes(size, '\0');
+  uint64_t read = 0;
+  if (size > 0) fs.Read(handle, bytes.data(), size, read);
+  bytes.resize(read);
+  return bytes;
+}
+
+// The first size bytes of a file read through a TEFStream, piece bytes at a time; a read that
+// stops early is a failure and ends what is returned.
+inline std::string ReadWithStream(TEFilesystem& fs, const WideString& path, size_t size, int32_t piece) {
+  TEFStream stream(path, TEFStream::fmOpenRead, &fs);
+  std::string bytes(size, '\0');
+  size_t done = 0;
+  while (done < size) {
+    const int32_t read = stream.Read(bytes.data() + done, std::min<int32_t>(piece, static_cast<int32_t>(size - done)));
+    if (read <= 0) {
+      ADD_FAILURE() << "the stream stopped after " << done << " of " << size << " bytes";
+      break;
+    }
+    done += static_cast<size_t>(read);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 // Runs the call and expects it to raise exactly the error class E with the message given.
@@ -74,13 +106,8 @@ class TEfsTest : public ::testing::Test {
 
   std::string ReadFile(const WideString& path) {
     const uint64_t handle = fs_.Open(path, 0x2A0, 0, odOpenExisting, 0, 0);
-    uint64_t size = 0;
-    fs_.GetSize(handle, size);
-    std::string bytes(size, '\0');
-    uint64_t read = 0;
-    if (size > 0) fs_.Read(handle, bytes.data(), size, read);
+    std::string bytes = ReadThrough(fs_, handle);
     fs_.Close(handle);
-    bytes.resize(read);
     return bytes;
   }
 

@@ -18,16 +18,7 @@ class EfsHandles : public TEfsTest {
  protected:
   uint64_t OpenExisting(const WideString& path) { return fs_.Open(path, 0x2A0, 0, odOpenExisting, 0, 0); }
 
-  std::string ReadAll(uint64_t handle) {
-    fs_.Seek(handle, 0, skBegin);
-    uint64_t size = 0;
-    fs_.GetSize(handle, size);
-    std::string bytes(size, '\0');
-    uint64_t read = 0;
-    if (size > 0) fs_.Read(handle, bytes.data(), size, read);
-    bytes.resize(read);
-    return bytes;
-  }
+  std::string ReadAll(uint64_t handle) { return ReadThrough(fs_, handle); }
 
   void Put(uint64_t handle, const std::string& bytes) {
     uint64_t written = 0;

@@ -36,17 +36,6 @@ std::string Pattern(uint64_t salt, size_t length) {
 
 WideString Wide(const std::string& text) { return Platform::FromUtf8(text); }
 
-std::string ReadAll(TEFilesystem& fs, uint64_t handle) {
-  fs.Seek(handle, 0, skBegin);
-  uint64_t size = 0;
-  fs.GetSize(handle, size);
-  std::string bytes(size, '\0');
-  uint64_t read = 0;
-  if (size > 0) fs.Read(handle, bytes.data(), size, read);
-  bytes.resize(read);
-  return bytes;
-}
-
 // One writer: files in its own folder, each with an open handle, changed at random and read
 // back after every change.
 class TWriter {
@@ -96,7 +85,7 @@ class TWriter {
 
   void Verify(const std::string& name) {
     const TOpenFile& file = files_.at(name);
-    ASSERT_EQ(ReadAll(fs_, file.handle), file.bytes) << PathOf(name);
+    ASSERT_EQ(ReadThrough(fs_, file.handle), file.bytes) << PathOf(name);
   }
 
   void Create() {
@@ -139,7 +128,7 @@ class TWriter {
   void ReadThroughSecondHandle() {
     auto file = AnyFile();
     TEFSFileHandleRAII second(&fs_, fs_.Open(Wide(PathOf(file->first)), kAccess, 0, odOpenExisting, 0, 0));
-    ASSERT_EQ(ReadAll(fs_, second.Handle()), file->second.bytes) << PathOf(file->first);
+    ASSERT_EQ(ReadThrough(fs_, second.Handle()), file->second.bytes) << PathOf(file->first);
   }
 
   void Remove() {
@@ -210,15 +199,7 @@ TEST(SharedFileSystem, WritersAReaderAListerAndFlushesAtOnce) {
   }
   threads.emplace_back([&] {
     while (writing > 0) {
-      TEFStream stream(u"/movie", TEFStream::fmOpenRead, &fs);
-      std::string bytes(movie.size(), '\0');
-      int32_t done = 0;
-      while (done < static_cast<int32_t>(bytes.size())) {
-        const int32_t read = stream.Read(bytes.data() + done, 64 * 1024);
-        ASSERT_GT(read, 0);
-        done += read;
-      }
-      ASSERT_EQ(bytes, movie);
+      ASSERT_EQ(ReadWithStream(fs, u"/movie", movie.size(), 64 * 1024), movie);
     }
   });
   threads.emplace_back([&] {
@@ -243,7 +224,7 @@ TEST(SharedFileSystem, WritersAReaderAListerAndFlushesAtOnce) {
   for (const TWriter& writer : writers) {
     for (const auto& [path, bytes] : writer.Expected()) {
       TEFSFileHandleRAII file(&fs, fs.Open(Wide(path), kAccess, 0, odOpenExisting, 0, 0));
-      EXPECT_EQ(ReadAll(fs, file.Handle()), bytes) << path;
+      EXPECT_EQ(ReadThrough(fs, file.Handle()), bytes) << path;
     }
   }
   fs.Unmount();
