@@ -20,8 +20,8 @@
 #include "bench/support/bench_clock.h"
 #include "bench/support/bench_figures.h"
 #include "bench/support/container_file.h"
-#include "engine/efs_handle_raii.h"
 #include "engine/efilesystem.h"
+#include "engine/efs_handle_raii.h"
 #include "engine/winfile_container.h"
 #include "fileman/fileman.h"
 #include "platform/wide_string.h"
@@ -58,7 +58,8 @@ std::vector<TBenchPart> FileSet(uint64_t totalBytes) {
   TBenchPart large{"large", "large.bin", {{"large.bin", totalBytes * 3 / 4}}, totalBytes * 3 / 4};
   TBenchPart small{"small", "small", {}, 0};
   for (uint64_t i = 0; i < (totalBytes - large.bytes) / kSmallFileSize; ++i) {
-    small.files.push_back({"small/s" + std::to_string(i % kSmallFolders) + "/f" + std::to_string(i) + ".bin", kSmallFileSize});
+    small.files.push_back(
+        {"small/s" + std::to_string(i % kSmallFolders) + "/f" + std::to_string(i) + ".bin", kSmallFileSize});
     small.bytes += kSmallFileSize;
   }
   return {large, small};
@@ -71,7 +72,8 @@ void Figures(const std::vector<TBenchPart>& parts, const char* operation, const 
   double engineSeconds = 0, fileManagerSeconds = 0;
   for (const TBenchPart& part : parts) {
     Figure(std::string(operation) + "_" + part.name + "_mib_s", part.bytes / kMiB / part.seconds[fileManager],
-           std::string("engine_") + engineOperation + "_" + part.name + "_mib_s", part.bytes / kMiB / part.seconds[engine]);
+           std::string("engine_") + engineOperation + "_" + part.name + "_mib_s",
+           part.bytes / kMiB / part.seconds[engine]);
     bytes += part.bytes;
     engineSeconds += part.seconds[engine];
     fileManagerSeconds += part.seconds[fileManager];

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
         EFS::TDataStream* stream = streams.empty() ? nullptr : streams.back().get();
         if (!stream || stream->Position == uint64_t{stream->BlockCount} * kBlockSize) {
           const uint64_t blocksLeft = (bytes - done) / kBlockSize;
-          streams.emplace_back(manager.AllocStream(
-              static_cast<uint16_t>(std::min<uint64_t>(blocksLeft, EFS::kMaxStreamBlocks)), 0));
+          streams.emplace_back(
+              manager.AllocStream(static_cast<uint16_t>(std::min<uint64_t>(blocksLeft, EFS::kMaxStreamBlocks)), 0));
           stream = streams.back().get();
         }
         const uint64_t room = uint64_t{stream->BlockCount} * kBlockSize - stream->Position;

@@ -81,7 +81,8 @@ double SchedulerTurn(EFS::TScheduler& scheduler, std::vector<std::unique_ptr<EFS
   });
 }
 
-void Report(const char* figure, double value, const char* cipherName, double cipher, const char* diskName, double disk) {
+void Report(const char* figure, double value, const char* cipherName, double cipher, const char* diskName,
+            double disk) {
   const std::string limitName = std::string("min(") + cipherName + "," + diskName + ")";
   Bench::FigureLine({"scheduler", figure, value, "", limitName, std::min(cipher, disk)})
       .Number("aim", kAim, 2)

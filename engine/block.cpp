@@ -11,7 +11,10 @@ TBlock::TBlock(uint16_t size, uint64_t number, TToBeRead)
     : number_(number), size_(size), buffer_(BlockBuffers::Take(size, false)) {}
 
 TBlock::TBlock(const TBlock& other)
-    : flags_(other.Flags()), number_(other.number_), size_(other.size_), buffer_(BlockBuffers::Take(other.size_, true)) {}
+    : flags_(other.Flags()),
+      number_(other.number_),
+      size_(other.size_),
+      buffer_(BlockBuffers::Take(other.size_, true)) {}
 
 TBlock::TBlock(const TBlock& other, uint8_t* buffer)
     : flags_(other.Flags()), number_(other.number_), size_(other.size_), buffer_(buffer), ownsBuffer_(false) {}
@@ -44,10 +47,14 @@ void TBlock::WaitIO() const {
 
 void TBlock::CheckError() const {
   switch (Error()) {
-    case beRead: throw ReadErr();
-    case beWrite: throw WriteErr();
-    case beSeek: throw SeekErr();
-    default: break;
+    case beRead:
+      throw ReadErr();
+    case beWrite:
+      throw WriteErr();
+    case beSeek:
+      throw SeekErr();
+    default:
+      break;
   }
 }
 

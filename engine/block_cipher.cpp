@@ -107,7 +107,8 @@ void TBlockCipher::EncryptLanes(const uint64_t* blockNumbers, const uint8_t* con
                                 size_t lanes, size_t size) {
   ScrubbedBytes<kLanes * kCipherBlockSize> chain;
   ScrubbedBytes<kLanes * kCipherBlockSize> input;
-  for (size_t lane = 0; lane < lanes; ++lane) DeriveIv(blockNumbers[lane], chain.bytes.data() + lane * kCipherBlockSize);
+  for (size_t lane = 0; lane < lanes; ++lane)
+    DeriveIv(blockNumbers[lane], chain.bytes.data() + lane * kCipherBlockSize);
   const bool whole = StealsWholeBlocks(size);
   const size_t headSize = whole ? size : size - StolenTailSize(size);
   for (size_t offset = 0; offset < headSize; offset += kCipherBlockSize) {

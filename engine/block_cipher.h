@@ -26,16 +26,16 @@ class TBlockCipher {
   void DecryptTo(uint64_t blockNumber, const uint8_t* source, uint8_t* target, size_t size);
   // Encrypts count blocks of one size, each under its own number, from their sources into
   // targets that overlap none of them; the same ciphertexts as Encrypt, faster.
-  void EncryptManyTo(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets,
-                     size_t count, size_t size);
+  void EncryptManyTo(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets, size_t count,
+                     size_t size);
 
  private:
   void Run(Botan::Cipher_Mode& mode, uint64_t blockNumber, uint8_t* data, size_t size);
   // Runs the started mode over the last bytes of a block, the stolen tail, which the mode
   // needs in a buffer of the library's own.
   void FinishTail(Botan::Cipher_Mode& mode, const uint8_t* source, uint8_t* target, size_t bytes);
-  void EncryptLanes(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets,
-                    size_t lanes, size_t size);
+  void EncryptLanes(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets, size_t lanes,
+                    size_t size);
   void DeriveIv(uint64_t blockNumber, uint8_t* iv);
 
   std::unique_ptr<Botan::Cipher_Mode> encryption_;

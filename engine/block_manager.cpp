@@ -280,9 +280,7 @@ void TBlockManager::RecordAllocation(uint64_t number) {
 
 void TBlockManager::AddTransactionListener(ITransactionListener* listener) { listeners_.push_back(listener); }
 
-void TBlockManager::RemoveTransactionListener(ITransactionListener* listener) {
-  std::erase(listeners_, listener);
-}
+void TBlockManager::RemoveTransactionListener(ITransactionListener* listener) { std::erase(listeners_, listener); }
 
 // --- Life cycle ---------------------------------------------------------------------------
 

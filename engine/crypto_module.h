@@ -2,8 +2,8 @@
 // The key material of one file system and all of its cryptography: per-block encryption
 // for the I/O scheduler, the random master key, and its wrapping under the passphrase.
 #include <cstdint>
-#include <span>
 #include <memory>
+#include <span>
 
 #include "engine/efexception.h"
 

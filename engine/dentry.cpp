@@ -43,8 +43,8 @@ TDentry* TDentry::FindChild(const WideString& name) const {
 }
 
 size_t TDentry::ChildPosition(const TDentry* child) const {
-  const auto found =
-      std::find_if(children_.begin(), children_.end(), [child](const auto& candidate) { return candidate.get() == child; });
+  const auto found = std::find_if(children_.begin(), children_.end(),
+                                  [child](const auto& candidate) { return candidate.get() == child; });
   return static_cast<size_t>(found - children_.begin());
 }
 

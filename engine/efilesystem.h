@@ -114,8 +114,8 @@ class TEFilesystem {
   void SetRootDir(const WideString& path);
 
   // File handles, counted from 0 in each mount and never given twice.
-  uint64_t Open(const WideString& path, uint16_t access, uint16_t reserved, uint32_t disposition,
-                uint16_t attributes, uint16_t flags);
+  uint64_t Open(const WideString& path, uint16_t access, uint16_t reserved, uint32_t disposition, uint16_t attributes,
+                uint16_t flags);
   // False at the end of the file. Counts of 2^32 bytes or more are refused.
   bool Read(uint64_t handle, void* buffer, uint64_t count, uint64_t& read);
   bool Write(uint64_t handle, const void* buffer, uint64_t count, uint64_t& written);

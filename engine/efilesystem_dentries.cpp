@@ -199,9 +199,8 @@ void TEFilesystem::RemoveDirEntry(TFsTransaction& transaction, TDentry* child) {
 
   const uint64_t offset = child->RecordOffset();
   transaction.Park(DetachEntry(folder, position));
-  transaction.OnRollback([this, &transaction, folder, child, position] {
-    InsertEntry(folder, position, transaction.Unpark(child));
-  });
+  transaction.OnRollback(
+      [this, &transaction, folder, child, position] { InsertEntry(folder, position, transaction.Unpark(child)); });
 
   std::unique_ptr<TFile> directory = OpenDentry(folder, 0, 0);
   WriteDirCount(*directory, folder->ChildCount());

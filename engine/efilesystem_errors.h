@@ -10,7 +10,8 @@ inline constexpr char16_t kNullDirectoryEntry[] = u"Null directory entry!";
 inline constexpr char16_t kNoDataStreamLeft[] = u"No data stream left!";
 inline constexpr char16_t kNullDirectStream[] = u"Null direct stream detected while reading file!";
 inline constexpr char16_t kBadBlockSize[] = u"Block size must be a multiple of 1024!";
-inline constexpr char16_t kBadContainerSize[] = u"Container size must be larger than and the multiple of the block size!";
+inline constexpr char16_t kBadContainerSize[] =
+    u"Container size must be larger than and the multiple of the block size!";
 inline constexpr char16_t kFolderOrFileExists[] = u"Folder or file with this name already exists!";
 inline constexpr char16_t kRootCannotMove[] = u"Root directory cannot be moved or renamed!";
 inline constexpr char16_t kDestinationMissing[] = u"Destination directory does not exist!";

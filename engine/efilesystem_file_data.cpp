@@ -144,7 +144,8 @@ bool TEFilesystem::Allocate(TInode& inode, uint64_t end) {
     if (inode.ExtentCount() > 0) {
       TDataStream& last = inode.ChangeExtents().back();
       const uint64_t room = kMaxStreamBlocks - last.BlockCount;
-      const uint16_t grown = room == 0 ? 0 : blockManager_->ExtendStream(&last, static_cast<uint16_t>(std::min(needed, room)));
+      const uint16_t grown =
+          room == 0 ? 0 : blockManager_->ExtendStream(&last, static_cast<uint16_t>(std::min(needed, room)));
       needed -= grown;
       if (grown > 0) continue;
     }

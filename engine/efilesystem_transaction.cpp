@@ -35,7 +35,8 @@ TDentry* TFsTransaction::Park(std::unique_ptr<TDentry> dentry) {
 }
 
 std::unique_ptr<TDentry> TFsTransaction::Unpark(TDentry* dentry) {
-  const auto found = std::find_if(parked_.begin(), parked_.end(), [dentry](const auto& p) { return p.get() == dentry; });
+  const auto found =
+      std::find_if(parked_.begin(), parked_.end(), [dentry](const auto& p) { return p.get() == dentry; });
   if (found == parked_.end()) return nullptr;
   std::unique_ptr<TDentry> taken = std::move(*found);
   parked_.erase(found);

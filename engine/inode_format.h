@@ -11,18 +11,18 @@ namespace EFS::InodeFormat {
 inline constexpr uint32_t kMagic = 0x36B7C1BA;
 
 // InodeRecord header, at the start of the inode's block.
-inline constexpr size_t kMagicOffset = 0;                  // 4
-inline constexpr size_t kNumberOffset = 4;                 // 8
-inline constexpr size_t kParentOffset = 12;                // 8
-inline constexpr size_t kReservedOffset = 20;              // 8, always 0
-inline constexpr size_t kSizeOffset = 28;                  // 8
-inline constexpr size_t kCreationTimeOffset = 36;          // 4
-inline constexpr size_t kModificationTimeOffset = 40;      // 4
-inline constexpr size_t kAccessTimeOffset = 44;            // 4
-inline constexpr size_t kAttributesOffset = 48;            // 2
-inline constexpr size_t kExtentCountOffset = 50;           // 4
-inline constexpr size_t kExtensionBlockCountOffset = 54;   // 2
-inline constexpr size_t kIndexBlockOffset = 56;            // 8, 0 when there is none
+inline constexpr size_t kMagicOffset = 0;                 // 4
+inline constexpr size_t kNumberOffset = 4;                // 8
+inline constexpr size_t kParentOffset = 12;               // 8
+inline constexpr size_t kReservedOffset = 20;             // 8, always 0
+inline constexpr size_t kSizeOffset = 28;                 // 8
+inline constexpr size_t kCreationTimeOffset = 36;         // 4
+inline constexpr size_t kModificationTimeOffset = 40;     // 4
+inline constexpr size_t kAccessTimeOffset = 44;           // 4
+inline constexpr size_t kAttributesOffset = 48;           // 2
+inline constexpr size_t kExtentCountOffset = 50;          // 4
+inline constexpr size_t kExtensionBlockCountOffset = 54;  // 2
+inline constexpr size_t kIndexBlockOffset = 56;           // 8, 0 when there is none
 inline constexpr size_t kHeaderSize = 64;
 
 // ExtentRecord.

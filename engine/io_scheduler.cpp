@@ -42,8 +42,9 @@ TScheduler::~TScheduler() { Stop(); }
 
 void TScheduler::Queue(std::span<TBlock* const> run, uint8_t operation) {
   TBlock& head = *run.front();
-  auto request = std::make_unique<TRequest>(TRequest{operation, head.Number(), head.Number() + run.size() - 1,
-                                                     static_cast<uint32_t>(run.size()), head.Size(), TRunBlocks(&head)});
+  auto request =
+      std::make_unique<TRequest>(TRequest{operation, head.Number(), head.Number() + run.size() - 1,
+                                          static_cast<uint32_t>(run.size()), head.Size(), TRunBlocks(&head)});
   for (TBlock* block : run.subspan(1)) request->Blocks.push_back(block);
   for (TBlock* block : run) {
     block->Pin();

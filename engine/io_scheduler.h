@@ -153,7 +153,7 @@ class TFastScheduler final : public TScheduler {
   TTransferThread transfers_;
   TAlignedBuffer runBuffers_;
   size_t slotBytes_ = 0;
-  std::deque<TInFlight> inFlight_;  // oldest first; its jobs stay in place while posted
+  std::deque<TInFlight> inFlight_;       // oldest first; its jobs stay in place while posted
   std::vector<TTransferJob*> unposted_;  // reads started and not yet posted
   size_t started_ = 0;
 };

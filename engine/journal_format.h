@@ -12,7 +12,7 @@ namespace EFS::JournalFormat {
 
 // JournalHeader, at offset 0.
 inline constexpr uint32_t kHeaderMagic = 0x1354D822;
-inline constexpr uint32_t kHeaderVersion = 3;  // written, not read
+inline constexpr uint32_t kHeaderVersion = 3;       // written, not read
 inline constexpr size_t kHeaderMagicOffset = 0;     // 4
 inline constexpr size_t kHeaderVersionOffset = 4;   // 4
 inline constexpr size_t kHeaderReservedOffset = 8;  // 8, zero
@@ -22,11 +22,11 @@ inline constexpr size_t kHeaderSize = 24;
 // JournalRecordHeader, one per group.
 inline constexpr uint32_t kRecordMagic = 0x34FEA06D;
 inline constexpr uint32_t kCompletionMagic = 0x1AD2A706;  // once every entry is written
-inline constexpr size_t kRecordIdOffset = 0;          // 8
-inline constexpr size_t kRecordMagicOffset = 8;       // 4
-inline constexpr size_t kRecordCountOffset = 12;      // 4, entries
-inline constexpr size_t kRecordCompletionOffset = 16; // 4, 0 until complete
-inline constexpr size_t kRecordStateOffset = 20;      // 4
+inline constexpr size_t kRecordIdOffset = 0;              // 8
+inline constexpr size_t kRecordMagicOffset = 8;           // 4
+inline constexpr size_t kRecordCountOffset = 12;          // 4, entries
+inline constexpr size_t kRecordCompletionOffset = 16;     // 4, 0 until complete
+inline constexpr size_t kRecordStateOffset = 20;          // 4
 inline constexpr size_t kRecordSize = 24;
 
 enum TRecordState : uint32_t {

@@ -14,8 +14,8 @@ namespace {
 // Wrap key: digest of the whole passphrase; wrap IV: digest of its first half. Runs on
 // cipher objects of its own, so it never disturbs blocks being encrypted meanwhile.
 Botan::secure_vector<uint8_t> RunWrapCipher(Botan::Cipher_Dir direction,
-                                            const Botan::secure_vector<uint8_t>& passphrase,
-                                            const uint8_t* input, size_t length) {
+                                            const Botan::secure_vector<uint8_t>& passphrase, const uint8_t* input,
+                                            size_t length) {
   const auto hash = Botan::HashFunction::create_or_throw(kHashName);
   const Botan::secure_vector<uint8_t> wrapKey = hash->process(passphrase.data(), passphrase.size());
   const Botan::secure_vector<uint8_t> ivDigest = hash->process(passphrase.data(), passphrase.size() / 2);
@@ -35,8 +35,8 @@ Botan::secure_vector<uint8_t> WrapMasterKey(const Botan::secure_vector<uint8_t>&
   return RunWrapCipher(Botan::ENCRYPTION, passphrase, masterKey.data(), masterKey.size());
 }
 
-Botan::secure_vector<uint8_t> UnwrapMasterKey(const Botan::secure_vector<uint8_t>& passphrase,
-                                              const uint8_t* wrapped, size_t length) {
+Botan::secure_vector<uint8_t> UnwrapMasterKey(const Botan::secure_vector<uint8_t>& passphrase, const uint8_t* wrapped,
+                                              size_t length) {
   return RunWrapCipher(Botan::DECRYPTION, passphrase, wrapped, length);
 }
 

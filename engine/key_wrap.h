@@ -12,7 +12,7 @@ namespace EFS {
 Botan::secure_vector<uint8_t> WrapMasterKey(const Botan::secure_vector<uint8_t>& passphrase,
                                             const Botan::secure_vector<uint8_t>& masterKey);
 // Raises the library's error for bytes the cipher cannot take.
-Botan::secure_vector<uint8_t> UnwrapMasterKey(const Botan::secure_vector<uint8_t>& passphrase,
-                                              const uint8_t* wrapped, size_t length);
+Botan::secure_vector<uint8_t> UnwrapMasterKey(const Botan::secure_vector<uint8_t>& passphrase, const uint8_t* wrapped,
+                                              size_t length);
 
 }  // namespace EFS

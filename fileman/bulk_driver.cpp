@@ -50,8 +50,9 @@ void TBulkDriver::RunStep(const TFileOperation& step, const TStepAction& action)
 
 void TBulkDriver::AnswerOverwrite(const TFileOperation& step, const TStepAction& action) {
   const WideString named = style_.QuestionNamesDestination ? step.Destination : EFS::PathFileName(step.Source);
-  const QString question = FillPlaceholders(
-      TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"), {QString::fromStdU16String(named)});
+  const QString question =
+      FillPlaceholders(TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"),
+                       {QString::fromStdU16String(named)});
   const TPromptButtons buttons =
       TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel | TPromptButton::NoToAll | TPromptButton::YesToAll;
   switch (owner_.ShowBox(TPromptType::Confirmation, question, buttons, 0)) {

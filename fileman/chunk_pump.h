@@ -15,7 +15,8 @@ using TChunkWriter = std::function<void(const uint8_t* data, uint64_t count)>;
 // One file's progress reports through the owner's OnFileProgress, with the file's own cancel flag.
 class TFileProgressReport {
  public:
-  TFileProgressReport(TFileMan& owner, const QString& text, uint64_t total) : owner_(owner), text_(text), total_(total) {}
+  TFileProgressReport(TFileMan& owner, const QString& text, uint64_t total)
+      : owner_(owner), text_(text), total_(total) {}
   void Report(uint64_t done);
   bool Cancelled() const { return cancel_; }
 

@@ -15,4 +15,3 @@ struct TFileOperation {
   // Full path of the item to create: an engine path, or a disk path for extracts.
   WideString Destination;
 };
-

@@ -99,8 +99,7 @@ class TFileMan {
   // lands in destinationRoot under its own name.
   void BuildCopyList(const QStringList& paths, std::vector<TFileOperation>& steps, const QString& destinationRoot,
                      bool keepPaths);
-  void CollectFolder(const WideString& folder, std::vector<TFileOperation>& steps,
-                     const WideString& destinationFolder);
+  void CollectFolder(const WideString& folder, std::vector<TFileOperation>& steps, const WideString& destinationFolder);
   void CopyItems(const QStringList& paths, const QString& destinationFolder);
   // Raises Err, EFileExistsErr or ENoSpaceErr; engine errors arrive as Err with their message.
   void CopyFileInSafe(const WideString& source, const WideString& destination, bool overwrite);

@@ -65,12 +65,14 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     AddLogEntry(loExtract, source, destination);
     EFS::TEFStream stream(source, EFS::TEFStream::fmOpenRead, Filesystem.get());
     TStagedHostFile target(destinationPath, 0666);
-    TFileProgressReport report(*this,
-                               FillPlaceholders(TranslateFileManText("%s to %s"),
-                                                {QString::fromStdU16String(source), destinationPath}),
-                               static_cast<uint64_t>(stream.Size()));
-    PumpChunks([&](uint8_t* buffer, uint64_t capacity) { return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity))); },
-               [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+    TFileProgressReport report(
+        *this, FillPlaceholders(TranslateFileManText("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
+        static_cast<uint64_t>(stream.Size()));
+    PumpChunks(
+        [&](uint8_t* buffer, uint64_t capacity) {
+          return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
+        },
+        [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
     // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
     if (report.Cancelled()) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
     EFS::efs_time_t creation = 0, access = 0, modification = 0;

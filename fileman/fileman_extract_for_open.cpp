@@ -32,9 +32,10 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
   const WideString safePath = EFS::JoinPath(Filesystem->GetCurrentDir(), name.toStdU16String());
   if (!Filesystem->Exists(safePath)) return;
   if (HostPathExists(diskPath) &&
-      ShowBox(TPromptType::Confirmation,
-              FillPlaceholders(TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"), {diskPath}),
-              TPromptButton::Yes | TPromptButton::No, 0) != TPromptButton::Yes) {
+      ShowBox(
+          TPromptType::Confirmation,
+          FillPlaceholders(TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"), {diskPath}),
+          TPromptButton::Yes | TPromptButton::No, 0) != TPromptButton::Yes) {
     return;
   }
   try {
@@ -49,10 +50,11 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
     AddLogEntry(loOpen, safePath, diskPath.toStdU16String());
     TFileProgressReport report(*this, FillPlaceholders(TranslateFileManText("%s to %s"), {name, diskPath}),
                                static_cast<uint64_t>(stream.Size()));
-    PumpChunks([&](uint8_t* buffer, uint64_t capacity) {
-                 return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
-               },
-               [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+    PumpChunks(
+        [&](uint8_t* buffer, uint64_t capacity) {
+          return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
+        },
+        [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
     // A cancelled copy goes, shredded, with the staging file; an old copy stays as it was.
     if (report.Cancelled()) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
     target.Commit();

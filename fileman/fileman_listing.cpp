@@ -42,7 +42,8 @@ void TFileMan::CreateFolder(const QString& name) {
     Filesystem->MakeDir(name.toStdU16String());
   } catch (const EFS::EFException& error) {
     ShowBox(TPromptType::Information,
-            FillPlaceholders(TranslateFileManText("Error Creating Folder:\n%s"), {QString::fromStdU16String(error.Message)}),
+            FillPlaceholders(TranslateFileManText("Error Creating Folder:\n%s"),
+                             {QString::fromStdU16String(error.Message)}),
             TPromptButton::OK, 0);
   }
   FlushLog();

@@ -20,7 +20,8 @@ QString FillPlaceholders(const QString& format, std::initializer_list<QString> a
   result.reserve(format.size());
   auto next = args.begin();
   for (qsizetype i = 0; i < format.size(); ++i) {
-    const bool placeholder = format[i] == u'%' && i + 1 < format.size() && (format[i + 1] == u's' || format[i + 1] == u'd');
+    const bool placeholder =
+        format[i] == u'%' && i + 1 < format.size() && (format[i + 1] == u's' || format[i + 1] == u'd');
     if (placeholder && next != args.end()) {
       result += *next++;
       ++i;

@@ -14,9 +14,8 @@ void AppendDiskItem(const QString& path, uint64_t size, const WideString& destin
 
 // Depth first, a folder's step before its contents; by name, so that a run is repeatable.
 void CollectDiskFolder(const QString& folder, std::vector<TFileOperation>& steps, const WideString& destinationFolder) {
-  const QFileInfoList entries =
-      QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                 QDir::Name | QDir::IgnoreCase);
+  const QFileInfoList entries = QDir(folder).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
     AppendDiskItem(entry.filePath(), static_cast<uint64_t>(entry.size()),
                    EFS::JoinPath(destinationFolder, entry.fileName().toStdU16String()), steps);

@@ -74,7 +74,8 @@ void TIconCache::LoadFromShell(const QString& extension) {
   const QString normalized = extension.trimmed().toLower();
   if (normalized.isEmpty()) return;
   // Asked by a file name alone: no such file needs to exist.
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(QLatin1String("file") + normalized, QMimeDatabase::MatchExtension);
+  const QMimeType type =
+      QMimeDatabase().mimeTypeForFile(QLatin1String("file") + normalized, QMimeDatabase::MatchExtension);
   if (!type.isValid()) {
     Add(extension, QString(), QIcon(), QIcon());
     return;
@@ -83,7 +84,9 @@ void TIconCache::LoadFromShell(const QString& extension) {
   Add(extension, type.comment(), icon, icon);
 }
 
-QIcon TIconCache::FolderIcon() { return ThemeIcon(QStringLiteral("folder"), QStringLiteral("inode-directory"), &DrawnFolderIcon); }
+QIcon TIconCache::FolderIcon() {
+  return ThemeIcon(QStringLiteral("folder"), QStringLiteral("inode-directory"), &DrawnFolderIcon);
+}
 
 QIcon TIconCache::DefaultFileIcon() {
   return ThemeIcon(QStringLiteral("application-x-generic"), QStringLiteral("text-x-generic"), &DrawnFileIcon);

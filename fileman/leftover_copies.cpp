@@ -1,10 +1,11 @@
 #include "fileman/leftover_copies.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <optional>
-#include <unistd.h>
 
 #include "fileman/fileman_text.h"
 #include "fileman/shredder.h"
@@ -13,8 +14,7 @@ QStringList FindLeftoverClearCopies(const QStringList& folders) {
   QStringList copies;
   for (const QString& folder : folders) {
     const QDir listed(folder);
-    const QStringList names =
-        listed.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    const QStringList names = listed.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QString& name : names) copies << listed.filePath(name);
   }
   return copies;
@@ -27,13 +27,15 @@ void ShredLeftoverClearCopies(const QStringList& paths) {
     try {
       shredder.Shred(path);
       if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
-        throw TShredder::Err(TranslateFileManText("Could not Delete File %s\nPlease delete it manually").toStdU16String());
+        throw TShredder::Err(
+            TranslateFileManText("Could not Delete File %s\nPlease delete it manually").toStdU16String());
       }
     } catch (const TShredder::Err& failure) {
       if (!firstFailure) {
-        firstFailure = TShredder::Err(FillPlaceholders(TranslateFileManText("Error while shredding temporary clear File %s\n%s"),
-                                                       {path, QString::fromStdU16String(failure.Message)})
-                                          .toStdU16String());
+        firstFailure =
+            TShredder::Err(FillPlaceholders(TranslateFileManText("Error while shredding temporary clear File %s\n%s"),
+                                            {path, QString::fromStdU16String(failure.Message)})
+                               .toStdU16String());
       }
     }
   }

@@ -9,10 +9,11 @@
 //
 // A clear copy of a safe's file leaves nothing readable behind: whatever of it is dropped, the
 // partial staging file or the old copy that the new one replaces, is shredded before its name goes.
+#include <sys/types.h>
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 enum class TStagedContent { Ordinary, ClearCopy };
 

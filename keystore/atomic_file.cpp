@@ -53,15 +53,15 @@ void SyncFolder(const std::string& folder, const TSaveFaultHook& fault) {
 
 std::string TemporaryPathFor(const std::string& path) { return path + ".tmp"; }
 
-void ReplaceFile(const std::string& path, const std::function<void(TStream&)>& writeContents,
-                 uint32_t fatAttributes, const TSaveFaultHook& fault) {
+void ReplaceFile(const std::string& path, const std::function<void(TStream&)>& writeContents, uint32_t fatAttributes,
+                 const TSaveFaultHook& fault) {
   // A temporary file left by a crash is taken over; never follow a link planted in its place.
   TTemporaryFile temporary(TemporaryPathFor(path));
   ::unlink(temporary.Path().c_str());
   int error = InjectedError(fault, TSaveStep::Create);
   TSysHandleRAII handle(error ? -1
-                              : ::open(temporary.Path().c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+                              : ::open(temporary.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                       S_IRUSR | S_IWUSR));
   if (handle.Handle() < 0) throw EFCreateError(path, error ? error : errno);
 
   TFileStream stream(handle.Handle());

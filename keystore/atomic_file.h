@@ -17,8 +17,8 @@ using TSaveFaultHook = std::function<int(TSaveStep)>;
 // Writes the new contents through writeContents, then puts them in place of the file at path.
 // fatAttributes are added where the folder is on FAT (best effort). Raises EFCreateError when
 // the file cannot be created or put in place, EWriteError when its bytes cannot be stored.
-void ReplaceFile(const std::string& path, const std::function<void(TStream&)>& writeContents,
-                 uint32_t fatAttributes, const TSaveFaultHook& fault = {});
+void ReplaceFile(const std::string& path, const std::function<void(TStream&)>& writeContents, uint32_t fatAttributes,
+                 const TSaveFaultHook& fault = {});
 
 // The temporary file that ReplaceFile writes beside path.
 std::string TemporaryPathFor(const std::string& path);

@@ -48,9 +48,12 @@ SecureBytes PairValue(const Xdr::TStringList& pairs, const char* name) {
 // The passphrase of acl that belongs to a level below Admin.
 const SecureBytes& OwnPassphrase(const TKeyACL& acl, TAccessLevel level) {
   switch (level) {
-    case TAccessLevel::Public: return acl.GetPublicPassphrase();
-    case TAccessLevel::Private: return acl.GetPrivatePassphrase();
-    default: return acl.GetShredPassphrase();
+    case TAccessLevel::Public:
+      return acl.GetPublicPassphrase();
+    case TAccessLevel::Private:
+      return acl.GetPrivatePassphrase();
+    default:
+      return acl.GetShredPassphrase();
   }
 }
 
@@ -119,8 +122,8 @@ void TKeySafe::ChangeCredentials(const TKeyACL& current, TKeyACL& changed) {
 }
 
 void TKeySafe::StoreAllEntries(const TKeyACL& acl) {
-  for (const SecureBytes* passphrase : {&acl.GetAdminPassphrase(), &acl.GetPublicPassphrase(),
-                                        &acl.GetPrivatePassphrase(), &acl.GetShredPassphrase()})
+  for (const SecureBytes* passphrase :
+       {&acl.GetAdminPassphrase(), &acl.GetPublicPassphrase(), &acl.GetPrivatePassphrase(), &acl.GetShredPassphrase()})
     RequireFilled(*passphrase, kEmptyPassphrase);
   const SecureBytes hardwareKey = KeyOrRandom(acl.GetHardwareKey());
   const SecureBytes softwareKey = KeyOrRandom(acl.GetSoftwareKey());

@@ -14,7 +14,8 @@ constexpr const char* kCodePage = "WINDOWS-1252";
 class IconvHandle {
  public:
   IconvHandle(const char* to, const char* from) : handle_(iconv_open(to, from)) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert to the ANSI code page");
+    if (handle_ == reinterpret_cast<iconv_t>(-1))
+      throw std::runtime_error("iconv cannot convert to the ANSI code page");
   }
   ~IconvHandle() { iconv_close(handle_); }
   IconvHandle(const IconvHandle&) = delete;
@@ -75,9 +76,7 @@ std::optional<std::string> ToAnsiString(std::u16string_view text, Unrepresentabl
   return result;
 }
 
-bool IsAnsiRepresentable(std::u16string_view text) {
-  return ToAnsiString(text, Unrepresentable::Refuse).has_value();
-}
+bool IsAnsiRepresentable(std::u16string_view text) { return ToAnsiString(text, Unrepresentable::Refuse).has_value(); }
 
 WideString FromAnsi(std::string_view bytes) {
   IconvHandle cd("UTF-16LE", kCodePage);

@@ -50,7 +50,8 @@ bool IsOpenByAnyProcess(const std::string& path) {
   const TFolderList processes(::opendir("/proc"));
   if (!processes) return false;
   while (const dirent* entry = ::readdir(processes.get())) {
-    if (IsNumber(entry->d_name) && AnyFdLeadsTo(std::string("/proc/") + entry->d_name + "/fd", target.st_dev, target.st_ino)) {
+    if (IsNumber(entry->d_name) &&
+        AnyFdLeadsTo(std::string("/proc/") + entry->d_name + "/fd", target.st_dev, target.st_ino)) {
       return true;
     }
   }

@@ -26,12 +26,18 @@ QList<QRgb> SixteenColours() {
 // The colours without alpha, as a device of that depth shows them.
 QImage ReducedColours(const QImage& opaque, int bits) {
   switch (bits) {
-    case 24: return opaque;
-    case 16: return opaque.convertToFormat(QImage::Format_RGB16);
-    case 15: return opaque.convertToFormat(QImage::Format_RGB555);
-    case 8: return opaque.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    case 4: return opaque.convertToFormat(QImage::Format_Indexed8, SixteenColours(), Qt::ThresholdDither);
-    default: return opaque.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    case 24:
+      return opaque;
+    case 16:
+      return opaque.convertToFormat(QImage::Format_RGB16);
+    case 15:
+      return opaque.convertToFormat(QImage::Format_RGB555);
+    case 8:
+      return opaque.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    case 4:
+      return opaque.convertToFormat(QImage::Format_Indexed8, SixteenColours(), Qt::ThresholdDither);
+    default:
+      return opaque.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
   }
 }
 
@@ -70,8 +76,8 @@ QImage ReduceColourDepth(const QImage& image, int bits) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
   const QImage source = image.convertToFormat(QImage::Format_ARGB32);
-  const QImage colours = ReducedColours(source.convertToFormat(QImage::Format_RGB32), bits)
-                             .convertToFormat(QImage::Format_RGB32);
+  const QImage colours =
+      ReducedColours(source.convertToFormat(QImage::Format_RGB32), bits).convertToFormat(QImage::Format_RGB32);
   QImage reduced(source.size(), QImage::Format_ARGB32);
   for (int y = 0; y < source.height(); ++y) {
     const auto* alphaLine = reinterpret_cast<const QRgb*>(source.constScanLine(y));

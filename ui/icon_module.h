@@ -2,13 +2,12 @@
 // Where image lists find their numbered icons: a module holds icon groups by name (names compare
 // without regard to case), and each group offers the same picture in several sizes and colour
 // depths, of which a list takes the one that suits it.
-#include <functional>
-#include <optional>
-
 #include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <functional>
+#include <optional>
 
 struct TIconEntry {
   QSize size;

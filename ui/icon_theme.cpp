@@ -10,8 +10,8 @@ void UseFreedesktopIconThemes() {
   }
   done = true;
   QStringList searchPaths = QIcon::themeSearchPaths();
-  for (const QString& folder :
-       QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+  for (const QString& folder : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                                         QStandardPaths::LocateDirectory)) {
     if (!searchPaths.contains(folder)) {
       searchPaths.append(folder);
     }

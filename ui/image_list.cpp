@@ -1,11 +1,10 @@
 #include "ui/image_list.h"
 
-#include <stdexcept>
-
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <stdexcept>
 
 #include "ui/icon_module.h"
 
@@ -77,7 +76,8 @@ int TexImageList::AddIconResource(const TIconModule& module, const QString& name
 
 int TexImageList::AddImage(const QImage& image) {
   RequireInitialized();
-  const QImage sized = image.size() == size_ ? image : image.scaled(size_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage sized =
+      image.size() == size_ ? image : image.scaled(size_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   images_.append(ReduceColourDepth(sized, ListBitsOfCode(depths_.list)));
   emit Changed();
   return Count() - 1;

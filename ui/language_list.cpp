@@ -11,7 +11,7 @@ struct FixedLanguage {
 };
 
 constexpr FixedLanguage kFixedLanguages[] = {
-    {"da", "Danish"}, {"de", "German"},  {"en", "English"}, {"es", "Spanish"}, {"fr", "French"},
+    {"da", "Danish"},  {"de", "German"}, {"en", "English"},   {"es", "Spanish"}, {"fr", "French"},
     {"it", "Italian"}, {"nl", "Dutch"},  {"no", "Norwegian"}, {"ru", "Russian"}, {"sv", "Swedish"},
 };
 

@@ -2,11 +2,10 @@
 // The locales the system knows, by language code: every locale is entered under its ISO 639
 // code ("de") and under that code joined with its ISO 3166 country code ("de_DE"). A code that
 // several locales share keeps the first one entered; a language's main locale comes first.
-#include <optional>
-
 #include <QLocale>
 #include <QMap>
 #include <QString>
+#include <optional>
 
 class TLanguagesEx {
  public:

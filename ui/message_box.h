@@ -2,9 +2,8 @@
 // The one way the program asks the user something in a box: dialog type, text, buttons and the
 // help context its Help button opens. The box is shown through a replaceable handler, so tests
 // answer it from a script instead of a modal window.
-#include <functional>
-
 #include <QString>
+#include <functional>
 
 #include "ui/dialog_kinds.h"
 

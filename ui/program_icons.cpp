@@ -23,30 +23,42 @@ struct IconSet {
 // Main window toolbar: Back, Up, Copy, Cut, Paste, New Folder, Rename, Delete, Secure View,
 // Extract, Find, Exit.
 const QList<Picture> kMainToolbar = {
-    {"go-previous", '<'}, {"go-up", '^'},          {"edit-copy", 'C'},   {"edit-cut", 'X'},
-    {"edit-paste", 'V'},  {"folder-new", '+'},     {"document-edit", 'R'}, {"edit-delete", 'D'},
+    {"go-previous", '<'}, {"go-up", '^'},           {"edit-copy", 'C'},     {"edit-cut", 'X'},
+    {"edit-paste", 'V'},  {"folder-new", '+'},      {"document-edit", 'R'}, {"edit-delete", 'D'},
     {"view-reveal", 'S'}, {"folder-download", 'E'}, {"system-search", 'F'}, {"application-exit", 'Q'},
 };
 
 // Main menu: the File menu (Secure View, Open, Extract, Find, New Folder, Delete, Rename,
 // Properties, Exit), the Edit menu (Copy, Cut, Paste, Select All), Refresh and Kelvane Help.
 const QList<Picture> kMainMenu = {
-    {"view-reveal", 'S'},   {"document-open", 'O'}, {"folder-download", 'E'}, {"system-search", 'F'},
-    {"folder-new", '+'},    {"edit-delete", 'D'},   {"document-edit", 'R'},   {"document-properties", 'P'},
-    {"application-exit", 'Q'}, {"edit-copy", 'C'},  {"edit-cut", 'X'},        {"edit-paste", 'V'},
-    {"edit-select-all", 'A'}, {"view-refresh", 'F'}, {"help-browser", '?'},
+    {"view-reveal", 'S'},      {"document-open", 'O'}, {"folder-download", 'E'}, {"system-search", 'F'},
+    {"folder-new", '+'},       {"edit-delete", 'D'},   {"document-edit", 'R'},   {"document-properties", 'P'},
+    {"application-exit", 'Q'}, {"edit-copy", 'C'},     {"edit-cut", 'X'},        {"edit-paste", 'V'},
+    {"edit-select-all", 'A'},  {"view-refresh", 'F'},  {"help-browser", '?'},
 };
 
 // Text editor: Save, Print, Print Preview, Cut, Copy, Paste, Undo, Redo, then the format bar:
 // Bold, Italic, Underline, Align Left, Center, Right, Justify, Numbers, Bullets, Increase and
 // Decrease Indent.
 const QList<Picture> kTextEditor = {
-    {"document-save", 'S'},         {"document-print", 'P'},        {"document-print-preview", 'V'},
-    {"edit-cut", 'X'},              {"edit-copy", 'C'},             {"edit-paste", 'V'},
-    {"edit-undo", 'U'},             {"edit-redo", 'R'},             {"format-text-bold", 'B'},
-    {"format-text-italic", 'I'},    {"format-text-underline", 'U'}, {"format-justify-left", 'L'},
-    {"format-justify-center", 'C'}, {"format-justify-right", 'R'},  {"format-justify-fill", 'J'},
-    {"view-list-ordered", '1'},     {"view-list-bullet", '*'},      {"format-indent-more", '>'},
+    {"document-save", 'S'},
+    {"document-print", 'P'},
+    {"document-print-preview", 'V'},
+    {"edit-cut", 'X'},
+    {"edit-copy", 'C'},
+    {"edit-paste", 'V'},
+    {"edit-undo", 'U'},
+    {"edit-redo", 'R'},
+    {"format-text-bold", 'B'},
+    {"format-text-italic", 'I'},
+    {"format-text-underline", 'U'},
+    {"format-justify-left", 'L'},
+    {"format-justify-center", 'C'},
+    {"format-justify-right", 'R'},
+    {"format-justify-fill", 'J'},
+    {"view-list-ordered", '1'},
+    {"view-list-bullet", '*'},
+    {"format-indent-more", '>'},
     {"format-indent-less", '<'},
 };
 
@@ -60,8 +72,7 @@ const QList<Picture> kImageViewer = {
 // Previous, Next and Last Page.
 const QList<Picture> kPdfViewer = {
     {"document-print", 'P'}, {"zoom-in", '+'}, {"zoom-out", '-'}, {"zoom-fit-best", 'Z'}};
-const QList<Picture> kPdfNavigation = {
-    {"go-first", '|'}, {"go-previous", '<'}, {"go-next", '>'}, {"go-last", '|'}};
+const QList<Picture> kPdfNavigation = {{"go-first", '|'}, {"go-previous", '<'}, {"go-next", '>'}, {"go-last", '|'}};
 
 // Media player: Play, Pause, Stop.
 const QList<Picture> kMediaPlayer = {
@@ -150,8 +161,9 @@ TIconGroup GroupOf(const Picture& picture, Look look) {
   TIconGroup group;
   for (int size : kOfferedSizes) {
     for (int bits : kOfferedBits) {
-      group.append({QSize(size, size), bits,
-                    [picture, look, size, bits] { return ReduceColourDepth(RenderPicture(picture, look, size), bits); }});
+      group.append({QSize(size, size), bits, [picture, look, size, bits] {
+                      return ReduceColourDepth(RenderPicture(picture, look, size), bits);
+                    }});
     }
   }
   return group;

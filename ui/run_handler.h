@@ -5,10 +5,9 @@
 //   EFS::EFException           an information box with the engine's text, untranslated
 //   EWideException             an information box with its message, none when the message is empty
 //   any other                  an information box with its message
+#include <QString>
 #include <exception>
 #include <utility>
-
-#include <QString>
 
 // The help context of both integrity boxes.
 inline constexpr int kIntegrityHelpContext = 8001;

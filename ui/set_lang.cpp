@@ -1,12 +1,11 @@
 #include "ui/set_lang.h"
 
-#include <algorithm>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/form_translator.h"
 #include "ui/language_list.h"
@@ -62,9 +61,8 @@ void TfmSetLang::FillLanguages() {
   for (int i = 0; i < languages.Count(); ++i) {
     order.append(i);
   }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return QString::localeAwareCompare(languages.Name(a), languages.Name(b)) < 0;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return QString::localeAwareCompare(languages.Name(a), languages.Name(b)) < 0; });
   lbLanguages->clear();
   for (int index : order) {
     auto* item = new QListWidgetItem(languages.Name(index), lbLanguages);

@@ -27,20 +27,28 @@ constexpr ButtonKind kButtonKinds[] = {
 
 QMessageBox::Icon IconOf(DialogType type) {
   switch (type) {
-    case DialogType::Warning: return QMessageBox::Warning;
-    case DialogType::Error: return QMessageBox::Critical;
-    case DialogType::Information: return QMessageBox::Information;
-    case DialogType::Confirmation: return QMessageBox::Question;
+    case DialogType::Warning:
+      return QMessageBox::Warning;
+    case DialogType::Error:
+      return QMessageBox::Critical;
+    case DialogType::Information:
+      return QMessageBox::Information;
+    case DialogType::Confirmation:
+      return QMessageBox::Question;
   }
   return QMessageBox::NoIcon;
 }
 
 const char* TitleOf(DialogType type) {
   switch (type) {
-    case DialogType::Warning: return N_("Warning");
-    case DialogType::Error: return N_("Error");
-    case DialogType::Information: return N_("Information");
-    case DialogType::Confirmation: return N_("Confirm");
+    case DialogType::Warning:
+      return N_("Warning");
+    case DialogType::Error:
+      return N_("Error");
+    case DialogType::Information:
+      return N_("Information");
+    case DialogType::Confirmation:
+      return N_("Confirm");
   }
   return "";
 }

@@ -1,13 +1,12 @@
 #include "ui/step_window.h"
 
-#include <algorithm>
-#include <memory>
-
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
+#include <memory>
 
 #include "ui/message_box.h"
 #include "ui/step_marks.h"
@@ -92,7 +91,8 @@ void ShowStepWindow(const QString& title, const QStringList& captions) {
     stepWindow.pictures.append(picture);
     stepWindow.labels.append(label);
   }
-  window->resize(kLabelLeft + widestLabel + kRightMargin, static_cast<int>(captions.size()) * kRowHeight + 2 * kTopMargin);
+  window->resize(kLabelLeft + widestLabel + kRightMargin,
+                 static_cast<int>(captions.size()) * kRowHeight + 2 * kTopMargin);
   CentreOnDesktop(window);
 
   stepWindow.current = 1;

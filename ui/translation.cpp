@@ -2,13 +2,12 @@
 
 #include <libintl.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 
 // glibc's catalogue generation: raising it makes every translation cached so far stale.
 extern "C" int _nl_msg_cat_cntr;

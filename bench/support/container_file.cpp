@@ -13,8 +13,8 @@ namespace {
 bool WriteZeros(int handle, uint64_t bytes) {
   const std::vector<char> zeros(4 << 20);
   for (uint64_t done = 0; done < bytes;) {
-    const ssize_t written = ::pwrite(handle, zeros.data(), std::min<uint64_t>(zeros.size(), bytes - done),
-                                     static_cast<off_t>(done));
+    const ssize_t written =
+        ::pwrite(handle, zeros.data(), std::min<uint64_t>(zeros.size(), bytes - done), static_cast<off_t>(done));
     if (written <= 0) return false;
     done += static_cast<uint64_t>(written);
   }

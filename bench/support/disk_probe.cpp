@@ -54,8 +54,7 @@ std::optional<double> TRawFile::Move(bool write, uint64_t offset, uint64_t bytes
   return seconds;
 }
 
-TRawRates RawDiskRates(const std::string& path, uint64_t bytes, size_t transfer, TRawPasses passes,
-                       TRawTarget target) {
+TRawRates RawDiskRates(const std::string& path, uint64_t bytes, size_t transfer, TRawPasses passes, TRawTarget target) {
   TRawRates rates;
   {
     TRawFile file(path, TRawOpen::Fresh, transfer);

@@ -127,15 +127,16 @@ void TfmFileMon::AddItem(const TMonitoredItem& item) {
 }
 
 void TfmFileMon::FillFileView() {
-  FileView->setHeaderLabels({Translation::Translate("Name"), Translation::Translate("Temporary Location"),
-                             Translation::Translate("Status")});
+  FileView->setHeaderLabels(
+      {Translation::Translate("Name"), Translation::Translate("Temporary Location"), Translation::Translate("Status")});
   const int selected = FileView->currentIndex().row();
   FileView->clear();
   static const QList<QPixmap> noIcons;
   const QList<QPixmap>& icons = FileMan ? FileMan->IconCache.LargeImages() : noIcons;
   const QColor dimmed = palette().color(QPalette::Disabled, QPalette::Text);
   for (const TMonitoredItem& item : Items) {
-    auto* row = new QTreeWidgetItem(FileView, {item.Name, item.TemporaryPath, Translation::Translate(StateText(item.State))});
+    auto* row =
+        new QTreeWidgetItem(FileView, {item.Name, item.TemporaryPath, Translation::Translate(StateText(item.State))});
     if (item.IconIndex >= 0 && item.IconIndex < icons.size()) {
       const QIcon icon(icons[item.IconIndex]);
       row->setIcon(0, IsEnded(item.State) ? QIcon(icon.pixmap(kIconSize, QIcon::Disabled)) : icon);
@@ -144,7 +145,8 @@ void TfmFileMon::FillFileView() {
       for (int column = 0; column < FileView->columnCount(); ++column) row->setForeground(column, dimmed);
     }
   }
-  if (selected >= 0 && selected < FileView->topLevelItemCount()) FileView->setCurrentItem(FileView->topLevelItem(selected));
+  if (selected >= 0 && selected < FileView->topLevelItemCount())
+    FileView->setCurrentItem(FileView->topLevelItem(selected));
 }
 
 TMonitoredItem* TfmFileMon::SelectedItem() {

@@ -65,8 +65,9 @@ void TfmFileMon::OpenForOutsideEdit(const QString& name, const QString& folder, 
   try {
     FileMan->ExtractForOpen(name, path);
   } catch (const TFileMan::ENoSpaceErr&) {
-    Inform(Translation::Translate("There's not enough space to secure edit this file.\nPlease, free space on the USB "
-                                  "by deleting some files and then try again."));
+    Inform(
+        Translation::Translate("There's not enough space to secure edit this file.\nPlease, free space on the USB "
+                               "by deleting some files and then try again."));
     return;
   } catch (const TFileMan::Err& error) {
     Inform(Format(N_("Error Extracting %s to %s\n%s"), {name, path, QString::fromStdU16String(error.Message)}));
@@ -114,10 +115,12 @@ void TfmFileMon::btFinishClick() {
     try {
       FileMan->UpdateFromDisk(item->TemporaryPath, safePath);
     } catch (const EFS::EFException& error) {
-      Inform(Format(N_("Error while Updating File %s\n%s"), {item->TemporaryPath, QString::fromStdU16String(error.Message)}));
+      Inform(Format(N_("Error while Updating File %s\n%s"),
+                    {item->TemporaryPath, QString::fromStdU16String(error.Message)}));
       return;
     } catch (const EWideException& error) {
-      Inform(Format(N_("Error while Updating File %s\n%s"), {item->TemporaryPath, QString::fromStdU16String(error.Message)}));
+      Inform(Format(N_("Error while Updating File %s\n%s"),
+                    {item->TemporaryPath, QString::fromStdU16String(error.Message)}));
       return;
     }
     item->EndState = TMonitoredState::Finished;
@@ -133,7 +136,9 @@ void TfmFileMon::CleanUp(TMonitoredItem& item) {
   if (Exists(path)) {
     TShredder shredder;
     shredder.OnBegin = [this](TShredder*, const QString&) { ShredBegin(); };
-    shredder.OnProgress = [this](TShredder*, const QString&, int64_t done, int64_t total) { ShredProgress(done, total); };
+    shredder.OnProgress = [this](TShredder*, const QString&, int64_t done, int64_t total) {
+      ShredProgress(done, total);
+    };
     shredder.OnEnd = [this](TShredder*) { ShredEnd(); };
     bool cleaned = false;
     try {
@@ -142,7 +147,8 @@ void TfmFileMon::CleanUp(TMonitoredItem& item) {
       cleaned = ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
       if (!cleaned) Inform(Format(N_("Could not Delete File %s\nPlease delete it manually"), {path}));
     } catch (const TShredder::Err& error) {
-      Inform(Format(N_("Error while shredding temporary clear File %s\n%s"), {path, QString::fromStdU16String(error.Message)}));
+      Inform(Format(N_("Error while shredding temporary clear File %s\n%s"),
+                    {path, QString::fromStdU16String(error.Message)}));
     }
     if (!cleaned) {
       RemoveRecentShortcuts(path);

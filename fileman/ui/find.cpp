@@ -142,14 +142,15 @@ void TfmFind::Button1Click() {
 }
 
 void TfmFind::SearchFolder(const QString& folder, const QString& expression, bool recursive, bool caseSensitive) {
-  const QRegularExpression matcher(expression, caseSensitive ? QRegularExpression::NoPatternOption
-                                                             : QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression matcher(
+      expression, caseSensitive ? QRegularExpression::NoPatternOption : QRegularExpression::CaseInsensitiveOption);
   if (!matcher.isValid()) {
-    throw EWideException(FillPlaceholders(Translation::Translate("Invalid regular expression:\n%s"),
-                                          {matcher.errorString()})
-                             .toStdU16String());
+    throw EWideException(
+        FillPlaceholders(Translation::Translate("Invalid regular expression:\n%s"), {matcher.errorString()})
+            .toStdU16String());
   }
-  SearchNames(*FileMan, folder, matcher, recursive, Results, [](std::exception_ptr error) { ShowHandlerException(error); });
+  SearchNames(*FileMan, folder, matcher, recursive, Results,
+              [](std::exception_ptr error) { ShowHandlerException(error); });
 }
 
 void TfmFind::ClearResults() {

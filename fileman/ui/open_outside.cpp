@@ -30,8 +30,9 @@ bool AskYesNo(DialogType type, const QString& text) {
 void OpenFileOutside(const TFileManRecord& row, TFileMan& fileMan, TfmTempChoice& choice, TfmFileMon& monitor,
                      const TTemporaryFolders& folders) {
   if (row.Attributes & EFS::eaSecured) {
-    WideMessageDlg(Translation::Translate("This document is Secured and cannot be opened using an external application!"),
-                   DialogType::Information, DialogButton::OK, 0);
+    WideMessageDlg(
+        Translation::Translate("This document is Secured and cannot be opened using an external application!"),
+        DialogType::Information, DialogButton::OK, 0);
     return;
   }
   if (choice.DontAskAgain) {
@@ -50,18 +51,18 @@ void OpenFileOutside(const TFileManRecord& row, TFileMan& fileMan, TfmTempChoice
   const bool onUsb = choice.Choice == TfmTempChoice::kStoreOnUsb;
   QString temporaryFolder = onUsb ? folders.Usb : folders.Pc;
   if (size > FreeBytesFor(temporaryFolder)) {
-    const char* question = onUsb ? N_("There's not enough free space on the USB.\nWould you like to store the temporary "
-                                      "clear file on the PC?")
-                                 : N_("There's not enough free space on the PC.\nWould you like to store the temporary "
-                                      "clear file on the USB?");
+    const char* question = onUsb
+                               ? N_("There's not enough free space on the USB.\nWould you like to store the temporary "
+                                    "clear file on the PC?")
+                               : N_("There's not enough free space on the PC.\nWould you like to store the temporary "
+                                    "clear file on the USB?");
     if (!AskYesNo(DialogType::Information, Translation::Translate(question))) return;
     choice.Choice = onUsb ? TfmTempChoice::kStoreOnPc : TfmTempChoice::kStoreOnUsb;
     temporaryFolder = onUsb ? folders.Pc : folders.Usb;
   }
   if (size > FreeBytesFor(temporaryFolder)) {
-    WideMessageDlg(
-        Translation::Translate("There's not enough space on the destination media.\nOperation is aborted!"),
-        DialogType::Information, DialogButton::OK, 0);
+    WideMessageDlg(Translation::Translate("There's not enough space on the destination media.\nOperation is aborted!"),
+                   DialogType::Information, DialogButton::OK, 0);
     return;
   }
   monitor.OpenForOutsideEdit(row.Name, QString::fromStdU16String(folder), temporaryFolder);

@@ -37,7 +37,8 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DecorationRole) {
     if (index.column() != colName || !fileMan_) return {};
     const QList<QPixmap>& icons = fileMan_->IconCache.SmallImages();
-    return record.IconIndex >= 0 && record.IconIndex < icons.size() ? QVariant(QIcon(icons[record.IconIndex])) : QVariant();
+    return record.IconIndex >= 0 && record.IconIndex < icons.size() ? QVariant(QIcon(icons[record.IconIndex]))
+                                                                    : QVariant();
   }
   switch (index.column()) {
     case colName:

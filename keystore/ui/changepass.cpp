@@ -42,8 +42,8 @@ TfmChangePass::TfmChangePass(QWidget* owner)
 
   auto* layout = new QVBoxLayout(this);
   const std::pair<const char*, QLineEdit*> fields[] = {
-      {N_("Old Username:"), edOldUsername}, {N_("Old Passphrase:"), edOldPassword},
-      {N_("New Username:"), edNewUsername}, {N_("New Passphrase:"), edNewPassword},
+      {N_("Old Username:"), edOldUsername},  {N_("Old Passphrase:"), edOldPassword},
+      {N_("New Username:"), edNewUsername},  {N_("New Passphrase:"), edNewPassword},
       {N_("Confirmation:"), edConfirmation},
   };
   for (const auto& [caption, edit] : fields) {

@@ -49,8 +49,7 @@ TfmConfWiz::TfmConfWiz(QWidget* owner)
   Page4 = BuildPassphrasePage(N_("STEP 3 of 5 :    Choose the Public Passphrase"),
                               N_("The Public Passphrase opens the Public folder of the safe."), edLevel1, edConfirm1);
   Page5 = BuildPassphrasePage(N_("STEP 4 of 5 :    Choose the Private Passphrase"),
-                              N_("The Private Passphrase opens the Private folder of the safe."), edLevel2,
-                              edConfirm2);
+                              N_("The Private Passphrase opens the Private folder of the safe."), edLevel2, edConfirm2);
   Page6 = BuildPassphrasePage(
       N_("STEP 5 of 5 :    Choose the Shred Passphrase"),
       N_("Use the Shred Passphrase only when you are forced to open the safe: it erases every file of the safe "

@@ -50,8 +50,7 @@ bool TfmConfWiz::PagesChanging(QWidget* leaving) {
   return true;
 }
 
-bool TfmConfWiz::CheckPassphrase(const char* emptyMessage, const QLineEdit* passphrase,
-                                 const QLineEdit* confirmation) {
+bool TfmConfWiz::CheckPassphrase(const char* emptyMessage, const QLineEdit* passphrase, const QLineEdit* confirmation) {
   const QString text = passphrase->text();
   if (text.isEmpty()) {
     return Refuse(emptyMessage);

@@ -1,8 +1,7 @@
 #include "keystore/ui/credential_edits.h"
 
-#include <algorithm>
-
 #include <QLineEdit>
+#include <algorithm>
 
 #include "platform/ansi_codepage.h"
 

@@ -11,5 +11,6 @@ const char* const kPassphraseNotStorable =
        "of the Western European character set (Windows-1252).");
 
 bool IsStorableSecret(const QString& text) {
-  return Platform::IsAnsiRepresentable(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+  return Platform::IsAnsiRepresentable(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
 }

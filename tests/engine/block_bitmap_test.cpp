@@ -1,8 +1,8 @@
+#include "engine/block_bitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
-
-#include "engine/block_bitmap.h"
 
 using namespace EFS;
 
@@ -49,12 +49,8 @@ TEST(BlockBitmap, GeometryFollowsTheBitCount) {
     uint32_t byteSize;
     uint16_t pages;
   } cases[] = {
-      {4096, 33, 8, 1},
-      {4096, 32, 4, 1},
-      {4096, 10000, 1252, 1},
-      {4096, 32768, 4096, 1},
-      {4096, 32769, 4100, 2},
-      {4096, 8355840, 1044480, 255},
+      {4096, 33, 8, 1},       {4096, 32, 4, 1},       {4096, 10000, 1252, 1},
+      {4096, 32768, 4096, 1}, {4096, 32769, 4100, 2}, {4096, 8355840, 1044480, 255},
       {1024, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -112,12 +108,8 @@ TEST(BlockBitmap, FindFreeExamples) {
     int64_t run;
     uint64_t hintAfter;
   } steps[] = {
-      {0, -1, -1, 0},
-      {13, -1, -1, 0},
-      {7, -1, 5, 0},  // the run of 5 before bit 5 is reported for a shorter retry
-      {5, 0, 5, 5},
-      {6, 6, 6, 12},
-      {1, 0, 1, 1},  // from the hint at the end, the search wraps to bit 0
+      {0, -1, -1, 0}, {13, -1, -1, 0}, {7, -1, 5, 0},  // the run of 5 before bit 5 is reported for a shorter retry
+      {5, 0, 5, 5},   {6, 6, 6, 12},   {1, 0, 1, 1},   // from the hint at the end, the search wraps to bit 0
   };
   for (const auto& step : steps) {
     int64_t run = 99;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/block_cache.h"
+
+#include <gtest/gtest.h>
 
 using namespace EFS;
 

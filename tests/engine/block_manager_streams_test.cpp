@@ -25,7 +25,8 @@ class BlockManagerStreamsTest : public ::testing::Test {
  protected:
   using TStream = std::unique_ptr<TDataStream, std::function<void(TDataStream*)>>;
 
-  explicit BlockManagerStreamsTest(uint64_t blocks = 2048, const TBlockManagerSettings& settings = Testing::FastSettings())
+  explicit BlockManagerStreamsTest(uint64_t blocks = 2048,
+                                   const TBlockManagerSettings& settings = Testing::FastSettings())
       : container_(blocks * kBlockSize), volume_(container_, settings) {}
 
   void SetUp() override { volume_.Format(); }
@@ -334,7 +335,8 @@ TEST_F(UncachedReadTest, AFailedReadInTheMiddleOfTheBlocksReadAheadRaisesItsErro
 
   // Once the device reads again, so do the blocks that failed.
   container_.FailRead = nullptr;
-  EXPECT_EQ(Manager().ReadStream(stream_.get(), read.data() + stopped, kBlockSize, kBlocks), expected_.size() - stopped);
+  EXPECT_EQ(Manager().ReadStream(stream_.get(), read.data() + stopped, kBlockSize, kBlocks),
+            expected_.size() - stopped);
   EXPECT_TRUE(std::equal(read.begin(), read.end(), expected_.begin()));
 }
 

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -7,11 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <linux/magic.h>
 
+#include "container_tools.h"
 #include "engine/block.h"
 #include "engine/winfile_container.h"
-#include "container_tools.h"
 
 using namespace EFS;
 using EFS::Testing::TTempContainerFile;

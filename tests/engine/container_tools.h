@@ -75,7 +75,8 @@ inline std::ostream& operator<<(std::ostream& out, const TTransfer& transfer) {
 // queued together; whether it does depends on timing. Whether the transfers are the runs, or
 // some of them joined, in the same order: the runs such a record is made of, or nothing when
 // it cannot be made of them.
-inline std::vector<TTransfer> SplitIntoRuns(const std::vector<TTransfer>& transfers, const std::vector<TTransfer>& runs) {
+inline std::vector<TTransfer> SplitIntoRuns(const std::vector<TTransfer>& transfers,
+                                            const std::vector<TTransfer>& runs) {
   std::vector<TTransfer> split;
   size_t next = 0;
   for (const TTransfer& transfer : transfers) {

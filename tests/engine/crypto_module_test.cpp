@@ -203,8 +203,7 @@ TEST(CryptoModule, WrapsTheMasterKeyUnderThePassphrase) {
     const char* passphrase;
     const char* wrapped;
   } cases[] = {
-      {"secret", kWrappedUnderSecret},
-      {"x", kWrappedUnderX},  // one byte: the IV comes from the digest of no bytes
+      {"secret", kWrappedUnderSecret}, {"x", kWrappedUnderX},  // one byte: the IV comes from the digest of no bytes
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.passphrase);
@@ -308,7 +307,8 @@ TEST(CryptoModule, BlockOperationsFollowTheEncryptedFlag) {
 
   module.DecryptBlock(block);
   EXPECT_EQ(Contents(block), plain);
-  EXPECT_NE(EncryptedPatternSha(module, 5), EncryptedPatternSha(module, 6)) << "the block number changes the ciphertext";
+  EXPECT_NE(EncryptedPatternSha(module, 5), EncryptedPatternSha(module, 6))
+      << "the block number changes the ciphertext";
 }
 
 TEST(CryptoModule, EncryptBlockToUsesTheTargetNumberAndLeavesTheSource) {

@@ -100,7 +100,8 @@ TEST(EfsCrash, EveryCutLeavesAWholeFileSystem) {
     fs.Unmount();
     formatted = container.Image();
   }
-  ASSERT_GT(CheckConsistency(formatted, kEfsPassphrase).MostExtents, 200u) << "the workload starts at the extent blocks";
+  ASSERT_GT(CheckConsistency(formatted, kEfsPassphrase).MostExtents, 200u)
+      << "the workload starts at the extent blocks";
   TRecordingContainer recording(formatted);
   {
     TEFilesystem fs;

@@ -63,11 +63,8 @@ TEST(DirectoryFormat, StorableNames) {
     WideString name;
     bool storable;
   } const cases[] = {
-      {u"a", true},
-      {WideString(255, u'n'), true},
-      {WideString(256, u'n'), false},
-      {u"", false},
-      {WideString(u"a\0b", 3), false},
+      {u"a", true}, {WideString(255, u'n'), true},   {WideString(256, u'n'), false},
+      {u"", false}, {WideString(u"a\0b", 3), false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsStorableName(c.name), c.storable) << c.name.size();
 }

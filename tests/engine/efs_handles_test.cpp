@@ -156,9 +156,17 @@ TEST_F(EfsHandles, SeekTakesOnlyTargetsInsideTheFile) {
     uint32_t origin;
     uint64_t result;
   } const cases[] = {
-      {0, -10, skEnd, 90},  {50, 5, skEnd, 50},      {50, -1, skBegin, 50},   {50, 100, skBegin, 100},
-      {50, 101, skBegin, 50}, {50, 20, skCurrent, 70}, {50, -51, skCurrent, 50}, {50, 7, 9, 57},
-      {50, INT64_MIN, skCurrent, 50}, {50, INT64_MAX, skCurrent, 50}, {50, -100, skEnd, 0},
+      {0, -10, skEnd, 90},
+      {50, 5, skEnd, 50},
+      {50, -1, skBegin, 50},
+      {50, 100, skBegin, 100},
+      {50, 101, skBegin, 50},
+      {50, 20, skCurrent, 70},
+      {50, -51, skCurrent, 50},
+      {50, 7, 9, 57},
+      {50, INT64_MIN, skCurrent, 50},
+      {50, INT64_MAX, skCurrent, 50},
+      {50, -100, skEnd, 0},
   };
   for (const Case& c : cases) {
     fs_.Seek(handle, static_cast<int64_t>(c.from), skBegin);
@@ -316,8 +324,8 @@ TEST_F(EfsHandles, AWriteInPlaceKeepsItsModificationTimeThroughALaterRollback) {
        [this](uint64_t handle) {
          const std::string tooLarge(static_cast<size_t>(FreeBytes() + 4096), 'b');
          uint64_t written = 0;
-         ExpectError<TBlockManager::OutOfBlocksErr>([&] { fs_.Write(handle, tooLarge.data(), tooLarge.size(), written); },
-                                                    u"No free blocks available!");
+         ExpectError<TBlockManager::OutOfBlocksErr>(
+             [&] { fs_.Write(handle, tooLarge.data(), tooLarge.size(), written); }, u"No free blocks available!");
        }},
       {"a file created in a full safe", u"/other",
        [this](uint64_t) {

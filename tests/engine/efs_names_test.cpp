@@ -73,8 +73,8 @@ TEST_F(EfsNames, LookupsResolveDotsAndSeparators) {
   const struct {
     WideString path;
     bool exists;
-  } cases[] = {{u"/a/../b/f", true}, {u"/../../b", true}, {u"\\b\\f", true}, {u"//a///", true},
-               {u"/a/./.", true},     {u"/a/missing/..", false}, {u"/B", false}, {u"", true}};
+  } cases[] = {{u"/a/../b/f", true}, {u"/../../b", true},       {u"\\b\\f", true}, {u"//a///", true},
+               {u"/a/./.", true},    {u"/a/missing/..", false}, {u"/B", false},    {u"", true}};
   for (const auto& c : cases) EXPECT_EQ(fs_.Exists(c.path), c.exists) << Platform::ToUtf8(c.path);
 }
 
@@ -195,11 +195,13 @@ TEST_F(EfsNames, IsInsideComparesEntriesNotText) {
   const struct {
     WideString folder, path;
     bool inside;
-  } cases[] = {{u"/a", u"/a/b/c", true}, {u"/a", u"/ab", false}, {u"/a", u"/a", true},
-               {u"/a/b", u"/a", false},  {u"/", u"/ab", true},   {u"/a", u"/a/missing", false},
+  } cases[] = {{u"/a", u"/a/b/c", true},    {u"/a", u"/ab", false},
+               {u"/a", u"/a", true},        {u"/a/b", u"/a", false},
+               {u"/", u"/ab", true},        {u"/a", u"/a/missing", false},
                {u"/missing", u"/a", false}, {u"/a", u"/a/b/../../ab", false}};
   for (const auto& c : cases)
-    EXPECT_EQ(fs_.IsInside(c.folder, c.path), c.inside) << Platform::ToUtf8(c.folder) << " " << Platform::ToUtf8(c.path);
+    EXPECT_EQ(fs_.IsInside(c.folder, c.path), c.inside)
+        << Platform::ToUtf8(c.folder) << " " << Platform::ToUtf8(c.path);
 }
 
 TEST_F(EfsNames, SetAttributesNeverChangesTheKindOfAnEntry) {
@@ -208,8 +210,7 @@ TEST_F(EfsNames, SetAttributesNeverChangesTheKindOfAnEntry) {
   const struct {
     WideString path;
     uint16_t given, stored;
-  } cases[] = {{u"/f", 0x20, 0x04}, {u"/d", 0x04, 0x20}, {u"/f", 0x83, 0x87}, {u"/d", 0xFF, 0xFB},
-               {u"/f", 0, 0x04}};
+  } cases[] = {{u"/f", 0x20, 0x04}, {u"/d", 0x04, 0x20}, {u"/f", 0x83, 0x87}, {u"/d", 0xFF, 0xFB}, {u"/f", 0, 0x04}};
   for (const auto& c : cases) {
     EXPECT_TRUE(fs_.SetAttributes(c.path, c.given));
     EXPECT_EQ(fs_.GetAttributes(c.path), c.stored) << Platform::ToUtf8(c.path) << " " << c.given;

@@ -1,9 +1,9 @@
+#include "engine/efthread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
-
-#include "engine/efthread.h"
 
 using namespace EFS;
 using namespace std::chrono_literals;

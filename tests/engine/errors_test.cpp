@@ -64,7 +64,8 @@ TEST(Block, ABufferGivenBackAndTakenAgainIsZeroedForEveryBlockButOneAboutToBeRea
   for (int i = 0; i < 8; ++i) {
     TBlock block(4096, 2);
     TBlock copy(block);
-    for (int b = 0; b < 4096; ++b) ASSERT_EQ(block.Buffer()[b] | copy.Buffer()[b], 0) << "a reused buffer kept old bytes";
+    for (int b = 0; b < 4096; ++b)
+      ASSERT_EQ(block.Buffer()[b] | copy.Buffer()[b], 0) << "a reused buffer kept old bytes";
   }
   TBlock unfilled(4096, 3, TBlock::TToBeRead{});
   EXPECT_NE(unfilled.Buffer(), nullptr);

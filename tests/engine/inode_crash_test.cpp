@@ -80,8 +80,7 @@ TEST(InodeCrashTest, EveryCutLeavesACommittedVersionOfTheInodeAndItsExtentBlocks
   size_t previous = 0;
   std::set<size_t> seen;
   for (const TCut& cut : Testing::EveryCut(container)) {
-    SCOPED_TRACE("cut after " + std::to_string(cut.Writes) + " writes + " + std::to_string(cut.TornBytes) +
-                 " bytes");
+    SCOPED_TRACE("cut after " + std::to_string(cut.Writes) + " writes + " + std::to_string(cut.TornBytes) + " bytes");
     TMemoryContainer image(container.ImageAfter(cut.Writes, cut.TornBytes));
     TMountedInodes mounted(image);
     const TInode* inode = mounted.inodes->GetInode(number);

@@ -1,10 +1,10 @@
+#include "engine/inode_format.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <vector>
-
-#include "engine/inode_format.h"
 
 using namespace EFS::InodeFormat;
 
@@ -73,8 +73,7 @@ TEST(InodeFormat, HeaderPutsEveryFieldAtItsOffset) {
 TEST(InodeFormat, ExtentRecordIsFirstBlockThenCount) {
   std::array<uint8_t, kExtentRecordSize> raw;
   EncodeExtentRecord({0x0A0B0C0D0E0F1011ULL, 0xFFFE}, raw);
-  const std::array<uint8_t, kExtentRecordSize> expected = {0x11, 0x10, 0x0F, 0x0E, 0x0D,
-                                                           0x0C, 0x0B, 0x0A, 0xFE, 0xFF};
+  const std::array<uint8_t, kExtentRecordSize> expected = {0x11, 0x10, 0x0F, 0x0E, 0x0D, 0x0C, 0x0B, 0x0A, 0xFE, 0xFF};
   EXPECT_EQ(raw, expected);
   EXPECT_EQ(DecodeExtentRecord(raw), (ExtentRecord{0x0A0B0C0D0E0F1011ULL, 0xFFFE}));
 }
@@ -130,7 +129,7 @@ TEST(InodeFormat, ExtensionBlocksNeededByExtentCount) {
   const struct {
     size_t extents;
     size_t blocks;
-  } cases[] = {{0, 0}, {1, 0}, {200, 0}, {201, 1}, {600, 1}, {601, 2}, {1000, 2}, {204600, 511}, {204601, 512},
-               {205000, 512}};
+  } cases[] = {{0, 0},   {1, 0},    {200, 0},      {201, 1},      {600, 1},
+               {601, 2}, {1000, 2}, {204600, 511}, {204601, 512}, {205000, 512}};
   for (const auto& c : cases) EXPECT_EQ(ExtensionBlocksFor(c.extents), c.blocks) << c.extents << " extents";
 }

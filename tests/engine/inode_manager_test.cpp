@@ -1,3 +1,5 @@
+#include "engine/inode_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -6,7 +8,6 @@
 
 #include "engine/efilesystem.h"
 #include "engine/inode_format.h"
-#include "engine/inode_manager.h"
 #include "engine/inode_test_support.h"
 #include "engine/journal.h"
 #include "engine/little_endian.h"
@@ -81,12 +82,8 @@ TEST(InodeManager, RecordsOfEveryExtentCountSurviveARemount) {
     uint16_t attributes;
     std::vector<uint16_t> perExtentBlock;
   } cases[] = {
-      {1, eaFile, {}},
-      {200, eaFile, {}},
-      {201, eaDirectory, {1}},
-      {600, eaFile, {400}},
-      {601, eaFile, {400, 1}},
-      {205'000, eaFile, std::vector<uint16_t>(512, 400)},
+      {1, eaFile, {}},      {200, eaFile, {}},       {201, eaDirectory, {1}},
+      {600, eaFile, {400}}, {601, eaFile, {400, 1}}, {205'000, eaFile, std::vector<uint16_t>(512, 400)},
   };
   TFormattedVolume volume(8192);
   const std::time_t before = std::time(nullptr);
@@ -229,8 +226,7 @@ TEST(InodeManager, DeletingAnInodeReturnsEveryBlockItHeld) {
 
   volume.Remount();
   EXPECT_EQ(volume.FreeBlocks(), freeBefore);
-  ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!",
-                                              [&] { volume.Inodes().GetInode(number); });
+  ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!", [&] { volume.Inodes().GetInode(number); });
 }
 
 TEST(InodeManager, RefusesNumbersThatHoldNoInode) {
@@ -245,8 +241,7 @@ TEST(InodeManager, RefusesNumbersThatHoldNoInode) {
     volume.Blocks().CloseStream(stream);
   });
 
-  ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!",
-                                              [&] { volume.Inodes().GetInode(dataBlock); });
+  ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!", [&] { volume.Inodes().GetInode(dataBlock); });
 
   volume.Blocks().GetInodeBitmap()->SetBit(dataBlock);
   ExpectError<TInodeManager::InvalidInodeErr>(u"Invalid inode signature!",
@@ -278,12 +273,10 @@ TEST(InodeManager, RefusesRecordsThatListMoreExtentsThanTheFormatHolds) {
   };
   TInode probe(number);
   patch(secondExtentBlock, 0, 401);
-  ExpectError<TInodeManager::InvalidInodeErr>(u"Invalid inode signature!",
-                                              [&] { volume.Inodes().ReadInode(&probe); });
+  ExpectError<TInodeManager::InvalidInodeErr>(u"Invalid inode signature!", [&] { volume.Inodes().ReadInode(&probe); });
   patch(secondExtentBlock, 0, 1);
   patch(number, 54, 513);
-  ExpectError<TInodeManager::InvalidInodeErr>(u"Invalid inode signature!",
-                                              [&] { volume.Inodes().ReadInode(&probe); });
+  ExpectError<TInodeManager::InvalidInodeErr>(u"Invalid inode signature!", [&] { volume.Inodes().ReadInode(&probe); });
   EXPECT_EQ(probe.ExtentCount(), 0u) << "a failed read changes nothing";
 }
 
@@ -304,9 +297,9 @@ TEST(InodeManager, AnInodeListsAtMost205000Extents) {
 
   const uint64_t freeBefore = volume.FreeBlocks();
   EXPECT_THROW(volume.Transaction([&] {
-                 inode->ChangeExtents().push_back(extra);
-                 volume.Inodes().WriteInode(inode);
-               }),
+    inode->ChangeExtents().push_back(extra);
+    volume.Inodes().WriteInode(inode);
+  }),
                TInode::TooManyExtentsErr);
   EXPECT_EQ(inode->ExtentCount(), 205'000u) << "the rollback restored the record's extents";
   EXPECT_EQ(volume.FreeBlocks(), freeBefore);
@@ -443,11 +436,9 @@ TEST(InodeManager, RollbackForgetsInodesItsTransactionCreated) {
   EXPECT_FALSE(volume.Inodes().IsCached(number));
   EXPECT_FALSE(volume.InodeBitSet(number));
   EXPECT_EQ(volume.FreeBlocks(), freeBefore);
-  ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!",
-                                              [&] { volume.Inodes().GetInode(number); });
+  ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!", [&] { volume.Inodes().GetInode(number); });
   // Whoever still holds the object cannot write it into a block that is free again.
   volume.Blocks().BeginTransaction();
-  ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!",
-                                              [&] { volume.Inodes().WriteInode(created); });
+  ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!", [&] { volume.Inodes().WriteInode(created); });
   volume.Blocks().Rollback();
 }

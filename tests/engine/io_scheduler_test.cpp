@@ -1,3 +1,5 @@
+#include "engine/io_scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "block_crypto_reference.h"
 #include "container_tools.h"
 #include "engine/bcrypto_module.h"
-#include "engine/io_scheduler.h"
 #include "engine/winfile_container.h"
 
 using namespace EFS;
@@ -78,7 +79,8 @@ TEST_F(SchedulerTest, JoinsQueuedBlocksIntoSortedRunsOfAtMost32) {
       {"writes 10, 12, 11: the gap closes onto the first run only",
        {{ioWrite, 10}, {ioWrite, 12}, {ioWrite, 11}},
        {{'W', 10, 2}, {'W', 12, 1}}},
-      {"reads 64 down to 0", [] {
+      {"reads 64 down to 0",
+       [] {
          std::vector<TSubmission> down;
          for (int number = 64; number >= 0; --number) down.push_back({ioRead, static_cast<uint64_t>(number)});
          return down;
@@ -102,7 +104,8 @@ TEST_F(SchedulerTest, JoinsQueuedBlocksIntoSortedRunsOfAtMost32) {
       fresh.Resume();
       fresh.Stop();
     }
-    EXPECT_EQ(SplitIntoRuns(recorder.Transfers(), c.transfers), c.transfers) << ::testing::PrintToString(recorder.Transfers());
+    EXPECT_EQ(SplitIntoRuns(recorder.Transfers(), c.transfers), c.transfers)
+        << ::testing::PrintToString(recorder.Transfers());
     for (size_t i = 0; i < queued.size(); ++i) {
       const TBlock& block = *queued[i];
       EXPECT_TRUE(block.IsIdle());
@@ -120,7 +123,8 @@ TEST_F(SchedulerTest, JoinsQueuedBlocksIntoSortedRunsOfAtMost32) {
 TEST_F(SchedulerTest, ReadsQueuedTogetherReachTheContainerAsOneTransferAndEachBlockGetsItsOwnData) {
   const uint64_t count = 8 * kMaxRunBlocks;
   scheduler->Resume();
-  for (uint64_t number = 0; number < count; ++number) scheduler->Submit(NewBlock(number, bfDirty | bfValid, 9), ioWrite, false);
+  for (uint64_t number = 0; number < count; ++number)
+    scheduler->Submit(NewBlock(number, bfDirty | bfValid, 9), ioWrite, false);
   scheduler->Stop();
 
   TFaultyContainer recorder(disk);
@@ -237,7 +241,8 @@ TEST_F(SchedulerTest, AFailedRunLeavesTheRunsAroundItWhole) {
   scheduler->Stop();
   std::vector<TTransfer> unfailed;
   for (uint64_t run = 1; run < runs; ++run) unfailed.push_back({'W', run * kMaxRunBlocks, kMaxRunBlocks});
-  EXPECT_EQ(SplitIntoRuns(container.Transfers(), unfailed), unfailed) << ::testing::PrintToString(container.Transfers());
+  EXPECT_EQ(SplitIntoRuns(container.Transfers(), unfailed), unfailed)
+      << ::testing::PrintToString(container.Transfers());
   for (TBlock* block : queued) {
     const bool inFailedRun = block->Number() < kMaxRunBlocks;
     EXPECT_TRUE(block->IsIdle());

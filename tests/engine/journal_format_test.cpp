@@ -1,8 +1,8 @@
+#include "engine/journal_format.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "engine/journal_format.h"
 
 namespace EFS {
 namespace {

@@ -1,5 +1,7 @@
 // The journal on a real block manager: group commit, the records it lays down, the writer's
 // failures, and replay after crashes at every step of the writer's sequence.
+#include "engine/journal.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +14,6 @@
 
 #include "crash_cuts.h"
 #include "engine/block_manager.h"
-#include "engine/journal.h"
 #include "engine/journal_format.h"
 #include "engine/little_endian.h"
 #include "engine/superblock_format.h"
@@ -40,8 +41,8 @@ TStream Hold(TBlockManager& manager, TDataStream* stream) {
 std::vector<uint8_t> ReadJournal(TBlockManager& manager, uint64_t offset, uint64_t bytes) {
   manager.Journal().WaitUntilWritten();
   const TSuperblock& superblock = manager.Superblock();
-  TStream journal = Hold(manager, manager.OpenStream(static_cast<uint16_t>(superblock.JournalBlocks()), 0,
-                                                     superblock.JournalStart()));
+  TStream journal = Hold(
+      manager, manager.OpenStream(static_cast<uint16_t>(superblock.JournalBlocks()), 0, superblock.JournalStart()));
   std::vector<uint8_t> result(bytes);
   manager.SeekStream(journal.get(), offset);
   manager.ReadStream(journal.get(), result.data(), static_cast<uint32_t>(bytes), 1);
@@ -227,8 +228,7 @@ TEST_F(JournalFailureTest, AWriterFailureReachesTheNextCallerAndUnmountLeavesThe
   EXPECT_THROW(manager.BeginTransaction(), TBlock::WriteErr);
   EXPECT_THROW(manager.Unmount(), TBlock::WriteErr);
   EXPECT_EQ(container_->RawBlock(0)[SuperblockFormat::kMountedOffset], 1);
-  EXPECT_EQ(Testing::DecryptedBlock(*container_, metadata_)[0], 'a')
-      << "the home block never got the new version";
+  EXPECT_EQ(Testing::DecryptedBlock(*container_, metadata_)[0], 'a') << "the home block never got the new version";
 
   container_->FailWrite = nullptr;
   TTestVolume volume(*container_);

@@ -23,8 +23,8 @@ namespace EFS {
 namespace {
 
 using Testing::TCut;
-using Testing::TMetadataWorkload;
 using Testing::TMemoryContainer;
+using Testing::TMetadataWorkload;
 using Testing::TRecordingContainer;
 using Testing::TTestVolume;
 
@@ -60,8 +60,8 @@ uint32_t CheckCut(const std::vector<uint8_t>& image, uint64_t stateBlock, const 
 void CheckEveryCut(const TRecordingContainer& container, uint64_t stateBlock, uint32_t finalVersion) {
   uint32_t previous = 0;
   for (const TCut& cut : Testing::EveryCut(container)) {
-    const std::string where = "cut after " + std::to_string(cut.Writes) + " writes + " +
-                              std::to_string(cut.TornBytes) + " bytes";
+    const std::string where =
+        "cut after " + std::to_string(cut.Writes) + " writes + " + std::to_string(cut.TornBytes) + " bytes";
     const uint32_t version = CheckCut(container.ImageAfter(cut.Writes, cut.TornBytes), stateBlock, where);
     EXPECT_GE(version, previous) << where << ": a committed state went back";
     previous = version;

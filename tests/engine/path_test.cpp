@@ -13,10 +13,8 @@ TEST(PathHelpers, JoinPath) {
   const struct {
     const char16_t *first, *second, *expected;
   } cases[] = {
-      {u"/", u"x", u"/x"},
-      {u"/a", u"x", u"/a/x"},
-      {u"/a", u"/x", u"/a/x"},
-      {u"/a/", u"/b", u"/a//b"},  // no normalising
+      {u"/", u"x", u"/x"},     {u"/a", u"x", u"/a/x"},
+      {u"/a", u"/x", u"/a/x"}, {u"/a/", u"/b", u"/a//b"},  // no normalising
       {u"/a/", u"b", u"/a/b"},
   };
   for (const auto& c : cases) EXPECT_EQ(JoinPath(c.first, c.second), c.expected);
@@ -24,8 +22,14 @@ TEST(PathHelpers, JoinPath) {
 
 TEST(PathHelpers, NormalizePath) {
   const PathCase cases[] = {
-      {u"", u""},        {u"\\a\\\\b\\", u"/a/b"}, {u"a//b", u"a/b"}, {u"a\\b\\", u"a/b"},
-      {u"\\\\", u"/"},   {u"///", u"/"},           {u"/", u"/"},      {u"a", u"a"},
+      {u"", u""},
+      {u"\\a\\\\b\\", u"/a/b"},
+      {u"a//b", u"a/b"},
+      {u"a\\b\\", u"a/b"},
+      {u"\\\\", u"/"},
+      {u"///", u"/"},
+      {u"/", u"/"},
+      {u"a", u"a"},
       {u"/a/./b", u"/a/./b"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalizePath(c.input), c.expected);
@@ -55,9 +59,9 @@ TEST(PathHelpers, PathFileNameAndDirName) {
   const struct {
     const char16_t *path, *fileName, *dirName;
   } cases[] = {
-      {u"", u"", u""},           {u"/", u"", u"/"},        {u"/a", u"a", u"/"},
-      {u"/a/", u"a", u"/"},      {u"/a/b", u"b", u"/a"},   {u"/a/b.txt", u"b.txt", u"/a"},
-      {u"a", u"a", u""},         {u"a/b", u"b", u"a"},     {u"\\a\\b", u"b", u"/a"},
+      {u"", u"", u""},      {u"/", u"", u"/"},      {u"/a", u"a", u"/"},
+      {u"/a/", u"a", u"/"}, {u"/a/b", u"b", u"/a"}, {u"/a/b.txt", u"b.txt", u"/a"},
+      {u"a", u"a", u""},    {u"a/b", u"b", u"a"},   {u"\\a\\b", u"b", u"/a"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PathFileName(c.path), c.fileName);
@@ -69,10 +73,9 @@ TEST(PathHelpers, WstringHash) {
   EXPECT_EQ(WstringHash(u""), 0u);
   EXPECT_EQ(WstringHash(u"ab"), 3105u);
   // Wraps in unsigned 32-bit arithmetic.
-  EXPECT_EQ(WstringHash(u"\xffff\xffff\xffff\xffff\xffff\xffff\xffff"),
-            [] {
-              uint32_t h = 0;
-              for (int i = 0; i < 7; ++i) h = 31 * h + 0xFFFF;
-              return h;
-            }());
+  EXPECT_EQ(WstringHash(u"\xffff\xffff\xffff\xffff\xffff\xffff\xffff"), [] {
+    uint32_t h = 0;
+    for (int i = 0; i < 7; ++i) h = 31 * h + 0xFFFF;
+    return h;
+  }());
 }

@@ -1,3 +1,5 @@
+#include "engine/superblock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 
 #include "engine/efexception.h"
 #include "engine/little_endian.h"
-#include "engine/superblock.h"
 
 namespace EFS {
 namespace {

@@ -1,5 +1,7 @@
 // The transfer thread over a real container file: jobs queued together that follow each other
 // on the container and in memory are moved at once, and a failure still lands on the right job.
+#include "engine/transfer_thread.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "container_tools.h"
 #include "engine/aligned_buffer.h"
 #include "engine/block.h"
-#include "engine/transfer_thread.h"
 #include "engine/winfile_container.h"
 
 using namespace EFS;

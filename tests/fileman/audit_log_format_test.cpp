@@ -18,7 +18,8 @@ uint64_t Le(const uint8_t* bytes, size_t width) {
 
 std::u16string_view FieldText(const uint8_t* bytes, size_t units, std::u16string& storage) {
   storage.clear();
-  for (size_t i = 0; i < units && (bytes[2 * i] | bytes[2 * i + 1]); ++i) storage += static_cast<char16_t>(Le(bytes + 2 * i, 2));
+  for (size_t i = 0; i < units && (bytes[2 * i] | bytes[2 * i + 1]); ++i)
+    storage += static_cast<char16_t>(Le(bytes + 2 * i, 2));
   return storage;
 }
 
@@ -172,13 +173,13 @@ TEST(AuditLogRingTest, HeadersThatWouldMisplaceRecordsAreUnusable) {
       {1112, 1112, kHeaderSignature, true},
       {end, 1112, kHeaderSignature, true},  // wrapped
       {end, end, kHeaderSignature, true},
-      {24, 24, 0, false},                        // signature
-      {1112, 1112, 0x0034B1EC, false},           // signature
-      {0, 0, kHeaderSignature, false},           // over the header
-      {1112, 8, kHeaderSignature, false},        // over the header
-      {1113, 1113, kHeaderSignature, false},     // off a record boundary
-      {2200, 1000, kHeaderSignature, false},     // off a record boundary
-      {1112, 2200, kHeaderSignature, false},     // next beyond the used area
+      {24, 24, 0, false},                          // signature
+      {1112, 1112, 0x0034B1EC, false},             // signature
+      {0, 0, kHeaderSignature, false},             // over the header
+      {1112, 8, kHeaderSignature, false},          // over the header
+      {1113, 1113, kHeaderSignature, false},       // off a record boundary
+      {2200, 1000, kHeaderSignature, false},       // off a record boundary
+      {1112, 2200, kHeaderSignature, false},       // next beyond the used area
       {end + 1088, end, kHeaderSignature, false},  // beyond the last slot
       {~0ULL - 7, 24, kHeaderSignature, false},
   };

@@ -45,7 +45,8 @@ class BackupTest : public FileOpsTest {
       filesystem.MakeDir(folder);
     }
     uint8_t seed = 0;
-    for (const SafeFile& file : kFiles) WriteFile(filesystem, file.path, Pattern(file.size, seed++), file.attributes, file.times);
+    for (const SafeFile& file : kFiles)
+      WriteFile(filesystem, file.path, Pattern(file.size, seed++), file.attributes, file.times);
   }
   // The whole tree below /Docs, as the wizards plan it, from the safe or from the backup.
   std::vector<TFileOperation> PlanFrom(TFileMan& source, const QString& root) {

@@ -1,7 +1,7 @@
 // The clear copy for an outside program and its write-back, over a real safe and real files:
 // ExtractForOpen and UpdateFromDisk.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +91,8 @@ TEST_F(ClearCopyTest, CopyForOpenIsTheOwnersAloneAndRecordedAsOpen) {
   EXPECT_EQ(captions, (std::vector<std::string>{"Extracting File", "end"}));
   EXPECT_EQ(fileReports.back().text, "report.txt to " + host / "123_report.txt");
   EXPECT_EQ(fileReports.back().done, bytes.size());
-  EXPECT_EQ(AuditRecords(), (std::vector<TAuditRecord>{
-                                {loOpen, u"/Docs/report.txt", host.Q("123_report.txt").toStdU16String()}}));
+  EXPECT_EQ(AuditRecords(),
+            (std::vector<TAuditRecord>{{loOpen, u"/Docs/report.txt", host.Q("123_report.txt").toStdU16String()}}));
 }
 
 TEST_F(ClearCopyTest, CopyForOpenOfAMissingFileDoesNothing) {
@@ -116,7 +116,8 @@ TEST_F(ClearCopyTest, ExistingCopyIsReplacedOnlyOnYes) {
   ExpectShredded(witness, old);
   EXPECT_EQ(HostNames(host.Path()), (std::vector<std::string>{"a.txt", "witness"}));
   ASSERT_EQ(prompt.Asked().size(), 2u);
-  EXPECT_EQ(prompt.Asked()[0].text, QString::fromStdString("File " + host / "a.txt" + " already exists!\nDo you want to overwrite it?"));
+  EXPECT_EQ(prompt.Asked()[0].text,
+            QString::fromStdString("File " + host / "a.txt" + " already exists!\nDo you want to overwrite it?"));
   EXPECT_EQ(prompt.Asked()[0].type, TPromptType::Confirmation);
   EXPECT_EQ(prompt.Asked()[0].buttons, TPromptButton::Yes | TPromptButton::No);
   EXPECT_EQ(AuditRecords().size(), 1u);
@@ -219,8 +220,8 @@ TEST_F(ClearCopyTest, WriteBackReplacesTheFileAndKeepsItsAttributes) {
   EXPECT_EQ(SafeNames(u"/Docs"), (std::vector<std::u16string>{u"notes.txt"}));
   EXPECT_EQ(refreshes, 1);
   EXPECT_TRUE(captions.empty());  // an operation of its own, without progress
-  EXPECT_EQ(AuditRecords(), (std::vector<TAuditRecord>{
-                                {loUpdate, host.Q("9_notes.txt").toStdU16String(), u"/Docs/notes.txt"}}));
+  EXPECT_EQ(AuditRecords(),
+            (std::vector<TAuditRecord>{{loUpdate, host.Q("9_notes.txt").toStdU16String(), u"/Docs/notes.txt"}}));
 }
 
 TEST_F(ClearCopyTest, WriteBackOfAFileDeletedMeanwhileMakesItAnew) {

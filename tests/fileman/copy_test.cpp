@@ -20,8 +20,8 @@ using EFS::eaSecured;
 using EFS::eaSystem;
 
 constexpr uint64_t kMiB = 1 << 20;
-constexpr TPromptButtons kOverwriteButtons = TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel |
-                                             TPromptButton::NoToAll | TPromptButton::YesToAll;
+constexpr TPromptButtons kOverwriteButtons =
+    TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel | TPromptButton::NoToAll | TPromptButton::YesToAll;
 
 QStringList Paths(std::initializer_list<const char16_t*> paths) {
   QStringList list;
@@ -298,11 +298,8 @@ TEST_F(CopyTest, StepListsKeepFoldersFirstAndLeaveOutTheAuditLog) {
     for (const TFileOperation& step : kept) pairs.emplace_back(step.Source, step.Destination);
     const WideString prefix = WideString(root) == u"/" ? u"" : u"/Docs";
     const std::vector<std::pair<WideString, WideString>> expected = {
-        {u"/", prefix.empty() ? u"/" : prefix},
-        {u"/A", prefix + u"/A"},
-        {u"/A/B", prefix + u"/A/B"},
-        {u"/A/B/x", prefix + u"/A/B/x"},
-        {u"/top", prefix + u"/top"},
+        {u"/", prefix.empty() ? u"/" : prefix}, {u"/A", prefix + u"/A"},     {u"/A/B", prefix + u"/A/B"},
+        {u"/A/B/x", prefix + u"/A/B/x"},        {u"/top", prefix + u"/top"},
     };
     EXPECT_EQ(pairs, expected);
   }

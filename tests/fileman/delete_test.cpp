@@ -69,9 +69,12 @@ TEST_F(DeleteTest, FilesAndAnEmptyFolderGoWithoutAFurtherQuestion) {
 
   EXPECT_EQ(Root(), (std::vector<WideString>{u"Full", u"Other"}));
   const std::vector<TReport> expected = {
-      {'S', QStringLiteral("Deleting Files"), 0, 0}, {'T', {}, 0, 100},
-      {'F', QStringLiteral("/loose"), 0, 100},       {'F', QStringLiteral("/loose"), 100, 100},
-      {'F', QStringLiteral("/Empty"), 0, 100},       {'F', QStringLiteral("/Empty"), 100, 100},
+      {'S', QStringLiteral("Deleting Files"), 0, 0},
+      {'T', {}, 0, 100},
+      {'F', QStringLiteral("/loose"), 0, 100},
+      {'F', QStringLiteral("/loose"), 100, 100},
+      {'F', QStringLiteral("/Empty"), 0, 100},
+      {'F', QStringLiteral("/Empty"), 100, 100},
       {'E', {}, 0, 0},
   };
   EXPECT_EQ(reports, expected);

@@ -1,4 +1,6 @@
 // Sizes and times as the lists show them, and the filling of message placeholders.
+#include "fileman/display_text.h"
+
 #include <gtest/gtest.h>
 
 #include <QLocale>
@@ -6,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "fileman/display_text.h"
 #include "fileman/fileman_text.h"
 #include "fileman/support/qt_printers.h"
 

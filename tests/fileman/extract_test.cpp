@@ -71,7 +71,9 @@ TEST_F(ExtractTest, ItemsArriveByteForByteWithBackupFolders) {
 TEST_F(ExtractTest, UploadedTreeComesBackTheSame) {
   ASSERT_TRUE(std::filesystem::create_directories(host / "in/deep/deeper/deepest"));
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
-      {"in/empty", {}}, {"in/large.bin", Pattern(kChunk * 2 + 7, 31)}, {"in/deep/deeper/deepest/leaf.txt", Pattern(4097, 32)}};
+      {"in/empty", {}},
+      {"in/large.bin", Pattern(kChunk * 2 + 7, 31)},
+      {"in/deep/deeper/deepest/leaf.txt", Pattern(4097, 32)}};
   for (const auto& [name, bytes] : files) WriteHostFile(host / name, bytes);
   fileMan->UploadItems({host.Q("in")});
   ASSERT_TRUE(std::filesystem::create_directory(host / "out"));
@@ -101,7 +103,8 @@ TEST_F(ExtractTest, TimesAndAttributesComeAlongAndSecuredFilesStay) {
   EXPECT_EQ(status.st_mode & 0222, 0u);
   ASSERT_EQ(::stat((host / "plain.txt").c_str(), &status), 0);
   EXPECT_NE(status.st_mode & S_IWUSR, 0u);
-  EXPECT_EQ(HostNames(host.Path()), (std::vector<std::string>{"late.txt", "only-secured", "plain.txt", "readonly.txt"}));
+  EXPECT_EQ(HostNames(host.Path()),
+            (std::vector<std::string>{"late.txt", "only-secured", "plain.txt", "readonly.txt"}));
   EXPECT_TRUE(HostNames(host / "only-secured").empty());
   for (const TAuditRecord& record : AuditRecords()) EXPECT_EQ(record.source.find(u"secret"), std::u16string::npos);
   EXPECT_EQ(AuditRecords().size(), 3u);
@@ -139,14 +142,14 @@ TEST_P(ExtractOverwrite, AnswersDecideWhichFilesAreReplaced) {
   EXPECT_EQ(AuditRecords().size(), size_t{c.firstReplaced} + size_t{c.secondReplaced});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ExtractOverwrite,
-    ::testing::Values(TOverwriteCase{"Yes", {TPromptButton::Yes, TPromptButton::Yes}, true, true},
-                      TOverwriteCase{"NoThenYes", {TPromptButton::No, TPromptButton::Yes}, false, true},
-                      TOverwriteCase{"YesToAll", {TPromptButton::YesToAll}, true, true},
-                      TOverwriteCase{"NoToAll", {TPromptButton::NoToAll}, false, false},
-                      TOverwriteCase{"Cancel", {TPromptButton::Cancel}, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, ExtractOverwrite,
+                         ::testing::Values(TOverwriteCase{"Yes", {TPromptButton::Yes, TPromptButton::Yes}, true, true},
+                                           TOverwriteCase{
+                                               "NoThenYes", {TPromptButton::No, TPromptButton::Yes}, false, true},
+                                           TOverwriteCase{"YesToAll", {TPromptButton::YesToAll}, true, true},
+                                           TOverwriteCase{"NoToAll", {TPromptButton::NoToAll}, false, false},
+                                           TOverwriteCase{"Cancel", {TPromptButton::Cancel}, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExtractTest, CancelAtAChunkLeavesTheOldFileOrNothing) {
   const std::vector<uint8_t> old = Pattern(500, 51);
@@ -215,7 +218,8 @@ TEST_F(ExtractTest, FailingCreateIsReported) {
   PutSafeBytes(u"/a.txt", Pattern(10));
   prompt.Answer({TPromptButton::OK});
   fileMan->ExtractItems({QStringLiteral("/a.txt")}, QStringLiteral("/proc/self"));
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{ExtractError("/a.txt", "/proc/self/a.txt", "No such file or directory")}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{ExtractError("/a.txt", "/proc/self/a.txt", "No such file or directory")}));
 }
 
 // A folder that cannot be made is reported, and neither a file nor a link in its place is

@@ -1,9 +1,10 @@
 // The Open command and the file monitor over a real safe, real clear copies and a fake desktop
 // opener: the copy that is made, written back, shredded and deleted, the desktop's recent files,
 // the boxes on the way, and the items that keep the program from closing.
-#include <gtest/gtest.h>
+#include "fileman/ui/file_monitor.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,13 +22,12 @@
 #include "fileman/leftover_copies.h"
 #include "fileman/support/fake_opener.h"
 #include "fileman/support/window_safe_fixture.h"
-#include "fileman/ui/file_monitor.h"
 #include "fileman/ui/open_outside.h"
 #include "fileman/ui/temp_choice.h"
 #include "platform/private_folder.h"
 #include "platform/raii.h"
-#include "ui/translation.h"
 #include "ui/support/modal_driver.h"
+#include "ui/translation.h"
 
 namespace {
 
@@ -53,8 +53,10 @@ class TScopedVariable {
     qputenv(name, QByteArray::fromStdString(value));
   }
   ~TScopedVariable() {
-    if (saved_) qputenv(name_, *saved_);
-    else qunsetenv(name_);
+    if (saved_)
+      qputenv(name_, *saved_);
+    else
+      qunsetenv(name_);
   }
 
  private:
@@ -89,19 +91,23 @@ class FileMonitorTest : public WindowSafeTest {
 
   // Opens the file through the Open command, answering the place question with the button.
   void Open(const QString& name, QPushButton* TfmTempChoice::*button) {
-    WhenModalShown<TfmTempChoice>([button](TfmTempChoice& dialog) { QTest::mouseClick(dialog.*button, Qt::LeftButton); });
+    WhenModalShown<TfmTempChoice>(
+        [button](TfmTempChoice& dialog) { QTest::mouseClick(dialog.*button, Qt::LeftButton); });
     OpenFileOutside(Row(name), *fileMan, choice, monitor, folders);
   }
 
   // The desktop's recent files with a bookmark of the path, beside one of another file.
   void NoteInRecentFiles(const QStringList& paths) {
-    QByteArray list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n"
-                      "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
-                      "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n>\n";
+    QByteArray list =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n"
+        "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+        "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n>\n";
     list += kOtherBookmark;
     for (const QString& path : paths) {
       list += "  <bookmark href=\"" + QUrl::fromLocalFile(path).toEncoded() + "\" added=\"2024-01-01T10:00:00Z\">\n";
-      list += "    <info><metadata owner=\"http://freedesktop.org\"><mime:mime-type type=\"text/plain\"/></metadata></info>\n";
+      list +=
+          "    <info><metadata owner=\"http://freedesktop.org\"><mime:mime-type "
+          "type=\"text/plain\"/></metadata></info>\n";
       list += "  </bookmark>\n";
     }
     list += "</xbel>";
@@ -280,10 +286,11 @@ TEST_F(FileMonitorTest, FileThatDoesNotFitGoesToTheOtherPlaceOnlyWhenTheUserAgre
   answerer.ForgetAsked();
   answerer.Answer({DialogButton::Yes, DialogButton::OK});
   Open(QStringLiteral("big.bin"), &TfmTempChoice::btPC);
-  EXPECT_EQ(answerer.AskedTexts(),
-            (QStringList{"There's not enough free space on the PC.\nWould you like to store the temporary clear file on "
-                         "the USB?",
-                         "There's not enough space on the destination media.\nOperation is aborted!"}));
+  EXPECT_EQ(
+      answerer.AskedTexts(),
+      (QStringList{"There's not enough free space on the PC.\nWould you like to store the temporary clear file on "
+                   "the USB?",
+                   "There's not enough space on the destination media.\nOperation is aborted!"}));
   EXPECT_EQ(monitor.Items.size(), 1u);
   EXPECT_TRUE(FindLeftoverClearCopies({folders.Usb, folders.Pc}).isEmpty());
 }
@@ -322,7 +329,8 @@ TEST_F(FileMonitorTest, CopyThatCannotBeShreddedStaysInSightAndKeepsTheProgramOp
     answerer.Answer({DialogButton::Yes, DialogButton::OK});
     QTest::mouseClick(monitor.btCancel, Qt::LeftButton);
     ASSERT_EQ(answerer.AskedTexts().size(), 2);
-    EXPECT_EQ(answerer.AskedTexts()[1], "Error while shredding temporary clear File " + copy + "\nUnable to open the File!");
+    EXPECT_EQ(answerer.AskedTexts()[1],
+              "Error while shredding temporary clear File " + copy + "\nUnable to open the File!");
     EXPECT_EQ(monitor.Items.front().State, TMonitoredState::NotCleanedUp);
     EXPECT_EQ(StatusOfRow(0), QStringLiteral("Not cleaned up"));
     EXPECT_EQ(ReadHostFile(Local(copy)), content) << "a copy that was not shredded is not deleted either";

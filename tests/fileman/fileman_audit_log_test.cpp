@@ -50,7 +50,8 @@ class AuditLogTest : public SafeTest {
   // Every record from offset 24 up to the high-water mark, as the viewer reads them.
   std::vector<TLogEntry> Records(const std::vector<uint8_t>& log) const {
     std::vector<TLogEntry> records;
-    for (uint64_t offset = 24; offset < HeaderOf(log).HighWaterMark; offset += 1088) records.push_back(RecordAt(log, offset));
+    for (uint64_t offset = 24; offset < HeaderOf(log).HighWaterMark; offset += 1088)
+      records.push_back(RecordAt(log, offset));
     return records;
   }
 
@@ -92,7 +93,8 @@ TEST_F(AuditLogTest, OneRecordWithEveryFieldInPlace) {
   fileMan->BeginLogSession();
   fileMan->IPAddress = QStringLiteral("192.168.7.21");
   const auto before = static_cast<int32_t>(std::time(nullptr));
-  fileMan->AddLogEntryW(loUpload, QStringLiteral("/home/user/Bericht \u00fcber \U0001F600.txt"), QStringLiteral("/Private/Bericht.txt"));
+  fileMan->AddLogEntryW(loUpload, QStringLiteral("/home/user/Bericht \u00fcber \U0001F600.txt"),
+                        QStringLiteral("/Private/Bericht.txt"));
   const auto after = static_cast<int32_t>(std::time(nullptr));
   EXPECT_EQ(fileMan->PendingLog.size(), 1u);
   fileMan->FlushLog();

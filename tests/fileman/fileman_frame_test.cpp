@@ -7,10 +7,10 @@
 #include <new>
 
 #include "fileman/progress_raii.h"
-#include "fileman/virtual_buf.h"
 #include "fileman/support/gui_application.h"
-#include "fileman/support/safe_fixture.h"
 #include "fileman/support/qt_printers.h"
+#include "fileman/support/safe_fixture.h"
+#include "fileman/virtual_buf.h"
 
 namespace {
 

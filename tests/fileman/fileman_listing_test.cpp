@@ -123,7 +123,7 @@ class SortOrderTest : public ListingTest {
   void SetUp() override {
     ListingTest::SetUp();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Engine().MakeDir(u"/zeta");     // an empty folder: its size is its directory file's
+    Engine().MakeDir(u"/zeta");  // an empty folder: its size is its directory file's
     Engine().MakeDir(u"/Alpha");
     PutFile(u"/C.txt", 300, 3000);
     PutFile(u"/b.txt", 100, 1000);
@@ -167,7 +167,8 @@ TEST_F(SortOrderTest, EachOrderOverTheListingOfTheSafe) {
     ASSERT_EQ(names.size(), 6);
     EXPECT_EQ(c.foldersFirst ? names.mid(2) : names.mid(0, 4), c.files) << "mode " << int(c.mode);
     const QStringList folders = c.foldersFirst ? names.mid(0, 2) : names.mid(4);
-    EXPECT_EQ(QSet<QString>(folders.begin(), folders.end()), QSet<QString>({"Alpha", "zeta"})) << "mode " << int(c.mode);
+    EXPECT_EQ(QSet<QString>(folders.begin(), folders.end()), QSet<QString>({"Alpha", "zeta"}))
+        << "mode " << int(c.mode);
   }
   // Folders by name: "Alpha" before "zeta" without regard to case.
   fileMan->SetSortMode(smNameAsc);

@@ -1,5 +1,7 @@
 // The search window over a real safe: the wildcard and regular-expression rules, the walk and
 // its order, the results list, the double click, the failures and the clearing on close.
+#include "fileman/ui/find.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,7 +13,6 @@
 #include "fileman/display_text.h"
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
-#include "fileman/ui/find.h"
 
 namespace {
 
@@ -23,12 +24,9 @@ TEST(WildcardToRegExprTest, OnlyStarAndQuestionMarkAreSpecial) {
     const char* expression;
   };
   const Case cases[] = {
-      {"*.txt", R"(.*?\.txt)"},
-      {"a?c", "a.{1}c"},
-      {"a+b", R"(a\+b)"},
-      {"[x](y){2}^$|", R"(\[x\]\(y\)\{2\}\^\$\|)"},
-      {R"(a\b)", "ab"},             // a backslash is dropped
-      {R"(\\)", R"(.*?\..*?)"},     // nothing but backslashes counts as "*.*"
+      {"*.txt", R"(.*?\.txt)"}, {"a?c", "a.{1}c"}, {"a+b", R"(a\+b)"}, {"[x](y){2}^$|", R"(\[x\]\(y\)\{2\}\^\$\|)"},
+      {R"(a\b)", "ab"},          // a backslash is dropped
+      {R"(\\)", R"(.*?\..*?)"},  // nothing but backslashes counts as "*.*"
       {"", R"(.*?\..*?)"},
   };
   for (const Case& c : cases) {
@@ -75,8 +73,8 @@ class FindTest : public WindowSafeTest {
 };
 
 TEST_F(FindTest, MatchingRules) {
-  for (const WideString name : {u"/notes.txt.bak", u"/abc", u"/xabcx", u"/ac", u"/a+b.txt", u"/aXb.txt",
-                                u"/report.doc", u"/apple.pdf", u"/the apple.pdf"}) {
+  for (const WideString name : {u"/notes.txt.bak", u"/abc", u"/xabcx", u"/ac", u"/a+b.txt", u"/aXb.txt", u"/report.doc",
+                                u"/apple.pdf", u"/the apple.pdf"}) {
     WriteFile(Engine(), name, Pattern(1, 1));
   }
   struct Case {
@@ -88,14 +86,17 @@ TEST_F(FindTest, MatchingRules) {
   const Case cases[] = {
       {"*.txt", false, false, {"notes.txt.bak", "a+b.txt", "aXb.txt"}},  // found anywhere in the name
       {"a?c", false, false, {"abc", "xabcx"}},
-      {"a+b", false, false, {"a+b.txt"}},                                // '+' is no repetition
+      {"a+b", false, false, {"a+b.txt"}},  // '+' is no repetition
       {"REPORT", false, false, {"report.doc"}},
       {"REPORT", true, false, {}},
       {"axb", true, false, {}},
       {R"(^a.*\.pdf$)", false, true, {"apple.pdf"}},
       {"a.b", false, true, {"a+b.txt", "aXb.txt"}},
-      {"", false, true, {"notes.txt.bak", "abc", "xabcx", "ac", "a+b.txt", "aXb.txt", "report.doc", "apple.pdf",
-                         "the apple.pdf"}},                               // an empty expression matches all
+      {"",
+       false,
+       true,
+       {"notes.txt.bak", "abc", "xabcx", "ac", "a+b.txt", "aXb.txt", "report.doc", "apple.pdf",
+        "the apple.pdf"}},  // an empty expression matches all
   };
   for (const Case& c : cases) {
     Search(QString::fromUtf8(c.pattern), QStringLiteral("/"), false, c.caseSensitive, c.regex);
@@ -209,10 +210,8 @@ TEST_F(FindTest, DoubleClickTakesTheFileManagerToTheFirstSelectedHitsFolder) {
 
   window.show();
   QTreeView* view = window.ResultView;
-  view->selectionModel()->select(view->model()->index(1, 0),
-                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  view->selectionModel()->select(view->model()->index(0, 0),
-                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  view->selectionModel()->select(view->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   emit view->doubleClicked(view->model()->index(1, 0));
   EXPECT_EQ(changes, QStringList{"/x/y"});
   EXPECT_TRUE(window.isVisible());

@@ -1,4 +1,6 @@
 // Attribute words and file times between the safe and the PC's disks.
+#include "fileman/host_file_mapping.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include "engine/efilesystem.h"
-#include "fileman/host_file_mapping.h"
 #include "fileman/support/qt_printers.h"
 
 namespace {

@@ -25,7 +25,8 @@ TEST(HostNames, SafeNamesThatCannotNameADiskItemGiveNoPath) {
       {u"a/b", u""},
       {std::u16string(u"nul\0cut", 7), u""},
   };
-  for (const TCase& c : cases) EXPECT_EQ(HostChildPath(u"/home/u/out", c.name), c.path) << QString::fromStdU16String(c.name).toStdString();
+  for (const TCase& c : cases)
+    EXPECT_EQ(HostChildPath(u"/home/u/out", c.name), c.path) << QString::fromStdU16String(c.name).toStdString();
   EXPECT_EQ(HostChildPath(u"/", u"top"), u"/top");
   EXPECT_EQ(HostChildPath(u"/home/u/out/", u"x"), u"/home/u/out/x");
 }

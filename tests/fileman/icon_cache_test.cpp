@@ -1,9 +1,10 @@
 // Type texts and icons by extension from the MIME database and icon theme, and viewer kinds.
+#include "fileman/icon_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <QMimeDatabase>
 
-#include "fileman/icon_cache.h"
 #include "fileman/secure_types.h"
 #include "fileman/support/gui_application.h"
 #include "fileman/support/qt_printers.h"
@@ -43,7 +44,8 @@ TEST_F(IconCacheTest, EachTextIsLoadedOnceAsAskedNoMatterHowOften) {
 
 TEST_F(IconCacheTest, UnregisteredExtensionGetsTheGenericTypeAndIcon) {
   EXPECT_GE(cache.GetIconIndex(QStringLiteral(".kelvaneunknown")), 0);
-  EXPECT_EQ(cache.GetTypeName(QStringLiteral(".kelvaneunknown")), QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment());
+  EXPECT_EQ(cache.GetTypeName(QStringLiteral(".kelvaneunknown")),
+            QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream")).comment());
 }
 
 TEST_F(IconCacheTest, EmptyOrBlankExtensionHasNothing) {
@@ -81,10 +83,9 @@ TEST(SecureTypesTest, BuiltInViewersByLowerCaseExtension) {
     TSecureTypes kind;
   };
   const Case cases[] = {
-      {".psd", stImage},  {".jpg", stImage}, {".bmp", stImage}, {".tiff", stImage}, {".avi", stMedia},
-      {".ogg", stMedia},  {".ram", stMedia}, {".wav", stMedia}, {".dat", stMedia},  {".txt", stText},
-      {".rtf", stText},   {".pdf", stPDF},   {".OGG", stNone},  {".doc", stNone},   {"", stNone},
-      {"ogg", stNone},
+      {".psd", stImage}, {".jpg", stImage}, {".bmp", stImage}, {".tiff", stImage}, {".avi", stMedia}, {".ogg", stMedia},
+      {".ram", stMedia}, {".wav", stMedia}, {".dat", stMedia}, {".txt", stText},   {".rtf", stText},  {".pdf", stPDF},
+      {".OGG", stNone},  {".doc", stNone},  {"", stNone},      {"ogg", stNone},
   };
   for (const Case& c : cases) EXPECT_EQ(cache.GetSecureType(QString::fromLatin1(c.extension)), c.kind) << c.extension;
 }

@@ -1,15 +1,15 @@
 // The clear copies an earlier run left behind: which entries count as copies, and their
 // shredding, which goes on past a copy that cannot be shredded.
-#include <gtest/gtest.h>
+#include "fileman/leftover_copies.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 
-#include "fileman/leftover_copies.h"
 #include "fileman/shredder.h"
 #include "fileman/support/host_folder.h"
 #include "fileman/support/qt_printers.h"

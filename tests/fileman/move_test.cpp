@@ -108,7 +108,9 @@ TEST_F(MoveTest, ATargetIsKeptWhereTheRenameWouldBeRefused) {
     const char* box;
   };
   const Case cases[] = {
-      {u"/Dest", {TPromptButton::YesToAll, TPromptButton::OK}, "Error while Moving /A to /Dest\nDirectory is not empty!"},
+      {u"/Dest",
+       {TPromptButton::YesToAll, TPromptButton::OK},
+       "Error while Moving /A to /Dest\nDirectory is not empty!"},
       {u"/A/Sub", {TPromptButton::OK}, "Error while Moving /A to /A/Sub\nCannot move folder into itself!"},
   };
   for (const Case& c : cases) {
@@ -128,7 +130,8 @@ TEST_F(MoveTest, CancelStopsAfterTheItemInHand) {
 
   fileMan->MoveItems(Paths({u"/file.txt", u"/A"}), QStringLiteral("/Dest"));
 
-  EXPECT_EQ(prompt.Asked()[0].text, QStringLiteral("Error while Moving /file.txt to /Dest\nOperation has been cancelled!"));
+  EXPECT_EQ(prompt.Asked()[0].text,
+            QStringLiteral("Error while Moving /file.txt to /Dest\nOperation has been cancelled!"));
   EXPECT_EQ(SortedNames(u"/Dest"), std::vector<WideString>{u"file.txt"});
   EXPECT_TRUE(Engine().Exists(u"/A"));
 }

@@ -1,5 +1,7 @@
 // The progress window: its percentages, the Cancel that reaches the running operation, and a
 // window that only the operation can close.
+#include "fileman/ui/progress_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -11,7 +13,6 @@
 
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
-#include "fileman/ui/progress_dlg.h"
 #include "fileman/ui/progress_percent.h"
 
 namespace {
@@ -26,15 +27,15 @@ TEST(ProgressPercentTest, RoundsHalvesUpAndStaysWithinTheBar) {
     int percent;
   };
   const Case cases[] = {
-      {0, 0, 0},                                   // an empty file
-      {5, 0, 0},                                   // nothing to measure against
+      {0, 0, 0},  // an empty file
+      {5, 0, 0},  // nothing to measure against
       {1, 3, 33},
       {2, 3, 67},
-      {3 * kGiB, 6 * kGiB, 50},                    // beyond 32 bits
-      {1, 200, 1},                                 // half a percent rounds up
+      {3 * kGiB, 6 * kGiB, 50},  // beyond 32 bits
+      {1, 200, 1},               // half a percent rounds up
       {1, 201, 0},
-      {7, 3, 100},                                 // more done than planned
-      {UINT64_MAX / 2, UINT64_MAX, 50},            // no overflow in done x 100
+      {7, 3, 100},                       // more done than planned
+      {UINT64_MAX / 2, UINT64_MAX, 50},  // no overflow in done x 100
       {UINT64_MAX - 1, UINT64_MAX, 100},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // The properties dialog over a real safe: what it shows of a file and of a folder, the counts of
 // a folder's contents, and who may change the Secured mark.
+#include "fileman/ui/properties.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -9,7 +11,6 @@
 #include "fileman/display_text.h"
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
-#include "fileman/ui/properties.h"
 #include "ui/translation.h"
 
 namespace {
@@ -85,8 +86,8 @@ TEST_F(PropertiesTest, OnlyTheAdminMayChangeTheSecuredMarkOfAFile) {
     bool enabled;
   };
   const Case cases[] = {
-      {TAccessLevel::Admin, "f.txt", true},    {TAccessLevel::Admin, "d", false},
-      {TAccessLevel::Public, "f.txt", false},  {TAccessLevel::Private, "f.txt", false},
+      {TAccessLevel::Admin, "f.txt", true},   {TAccessLevel::Admin, "d", false},
+      {TAccessLevel::Public, "f.txt", false}, {TAccessLevel::Private, "f.txt", false},
       {TAccessLevel::Shred, "f.txt", false},
   };
   for (const Case& c : cases) {

@@ -1,13 +1,13 @@
 // The desktop's recent files: only the bookmarks of the clear copy go, the rest of the list
 // stays byte for byte, and the list is replaced whole or not at all.
-#include <gtest/gtest.h>
+#include "fileman/recent_documents.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QUrl>
 
-#include "fileman/recent_documents.h"
 #include "fileman/support/host_folder.h"
 #include "fileman/support/qt_printers.h"
 
@@ -19,12 +19,13 @@ using namespace FileManTesting;
 QByteArray Href(const QString& path) { return QUrl::fromLocalFile(path).toEncoded().replace("&", "&amp;"); }
 
 QByteArray Bookmark(const QString& path, const char* added) {
-  return "  <bookmark href=\"" + Href(path) + "\" added=\"" + added +
-         "\" modified=\"" + added + "\">\n"
+  return "  <bookmark href=\"" + Href(path) + "\" added=\"" + added + "\" modified=\"" + added +
+         "\">\n"
          "    <info>\n      <metadata owner=\"http://freedesktop.org\">\n"
          "        <mime:mime-type type=\"text/plain\"/>\n"
          "        <bookmark:applications>\n"
-         "          <bookmark:application name=\"Téxt Editör \U0001F600\" exec=\"&apos;gnome-text-editor %u&apos;\" count=\"1\"/>\n"
+         "          <bookmark:application name=\"Téxt Editör \U0001F600\" exec=\"&apos;gnome-text-editor %u&apos;\" "
+         "count=\"1\"/>\n"
          "        </bookmark:applications>\n      </metadata>\n    </info>\n  </bookmark>\n";
 }
 

@@ -1,14 +1,14 @@
 // The eight orders of a listing and the extension rule, on rows made in memory. The same
 // orders over a real safe's listing are tested with the listing itself.
-#include <gtest/gtest.h>
+#include "fileman/record_sort.h"
 
-#include <algorithm>
+#include <gtest/gtest.h>
 
 #include <QLocale>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 
-#include "fileman/record_sort.h"
 #include "fileman/support/qt_printers.h"
 
 namespace {
@@ -36,8 +36,8 @@ class RecordSortTest : public ::testing::Test {
 
   std::vector<TFileManRecord> Sample() const {
     return {
-        Row("C.txt", 300, "Plain text", 30),       Row("b.txt", 100, "plain text", 10),
-        Row("Zeta", 0, "File Folder", 5, true),    Row("big.iso", 1ULL << 30, "Disk image", 40),
+        Row("C.txt", 300, "Plain text", 30),         Row("b.txt", 100, "plain text", 10),
+        Row("Zeta", 0, "File Folder", 5, true),      Row("big.iso", 1ULL << 30, "Disk image", 40),
         Row("alpha", 4096, "File Folder", 50, true), Row("a.pdf", 200, "PDF document", 20),
     };
   }
@@ -112,11 +112,18 @@ TEST(FileExtensionTest, LowerCasedFromTheLastDot) {
     const char* extension;
   };
   const Case cases[] = {
-      {"archive.TAR.GZ", ".gz"}, {"README", ""},      {"Photo.JPG", ".jpg"}, {".bashrc", ".bashrc"},
-      {"trailing.", "."},        {"a.b\\c", ""},      {"a.b:c", ""},         {"C:\\dir.x\\file", ""},
+      {"archive.TAR.GZ", ".gz"},
+      {"README", ""},
+      {"Photo.JPG", ".jpg"},
+      {".bashrc", ".bashrc"},
+      {"trailing.", "."},
+      {"a.b\\c", ""},
+      {"a.b:c", ""},
+      {"C:\\dir.x\\file", ""},
       {"\u00dcBER.\u00c4X", ".\u00e4x"},
   };
-  for (const Case& c : cases) EXPECT_EQ(FileExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.extension)) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(FileExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.extension)) << c.name;
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ struct TShredRecord {
 
 // A shredder whose callbacks write down what they were told.
 void Record(TShredder& shredder, TShredRecord& record) {
-  shredder.OnBegin = [&](TShredder*, const QString& caption) { record.calls.push_back("begin " + caption.toStdString()); };
+  shredder.OnBegin = [&](TShredder*, const QString& caption) {
+    record.calls.push_back("begin " + caption.toStdString());
+  };
   shredder.OnProgress = [&](TShredder*, const QString& text, int64_t done, int64_t total) {
     EXPECT_TRUE(text.isEmpty());
     EXPECT_EQ(total, shredder.BlockCount);

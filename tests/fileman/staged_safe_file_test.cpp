@@ -1,9 +1,10 @@
 // The staged replacement of a safe file over a real container: the old version stays until the
 // new one is complete and committed, whatever goes wrong before.
+#include "fileman/staged_safe_file.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/efs_handle_raii.h"
-#include "fileman/staged_safe_file.h"
 #include "fileman/support/safe_fixture.h"
 
 namespace {
@@ -104,9 +105,9 @@ TEST_F(StagedSafeFileTest, ANewVersionThatFillsTheSafeFailsAndTheOldOneStays) {
   {
     TStagedSafeFile staged(Engine(), u"/old.bin", EFS::eaFile);
     const std::vector<uint8_t> chunk(1 << 20, 3);
-    EXPECT_THROW(
-        for (uint64_t written = 0; written <= freeBytes; written += chunk.size()) WriteBytes(staged.Handle(), chunk),
-        EFS::EFException);
+    EXPECT_THROW(for (uint64_t written = 0; written <= freeBytes; written += chunk.size())
+                     WriteBytes(staged.Handle(), chunk),
+                 EFS::EFException);
   }
   EXPECT_EQ(ReadSafeFile(u"/old.bin"), std::vector<uint8_t>(1 << 20, 0x5A));
   EXPECT_EQ(Names(u"/"), std::vector<WideString>{u"old.bin"});

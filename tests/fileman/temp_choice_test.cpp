@@ -1,11 +1,12 @@
 // The question where a clear copy goes, and the answer kept for the run.
+#include "fileman/ui/temp_choice.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
-#include "fileman/ui/temp_choice.h"
 #include "ui/support/window_test.h"
 
 namespace {

@@ -132,29 +132,28 @@ TEST_P(UploadOverwrite, AnswersDecideWhichFilesAreReplaced) {
 
   EXPECT_EQ(ReadSafeFile(u"/Docs/one.txt"), c.firstReplaced ? newOne : oldOne);
   EXPECT_EQ(ReadSafeFile(u"/Docs/two.txt"), c.secondReplaced ? newTwo : oldTwo);
-  const std::vector<std::string> questions = {
-      "File /Docs/one.txt already exists!\nDo you want to overwrite it?",
-      "File /Docs/two.txt already exists!\nDo you want to overwrite it?"};
+  const std::vector<std::string> questions = {"File /Docs/one.txt already exists!\nDo you want to overwrite it?",
+                                              "File /Docs/two.txt already exists!\nDo you want to overwrite it?"};
   EXPECT_EQ(BoxTexts(), std::vector<std::string>(questions.begin(), questions.begin() + c.answers.size()));
   const TAskedBox& question = prompt.Asked().front();
   EXPECT_EQ(question.type, TPromptType::Confirmation);
-  EXPECT_EQ(question.buttons, TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel |
-                                  TPromptButton::NoToAll | TPromptButton::YesToAll);
+  EXPECT_EQ(question.buttons, TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel | TPromptButton::NoToAll |
+                                  TPromptButton::YesToAll);
   EXPECT_EQ(SafeNames(u"/Docs"), (std::vector<std::u16string>{u"one.txt", u"two.txt"}));
   size_t uploads = 0;
   for (const TAuditRecord& record : AuditRecords()) uploads += record.operation == loUpload;
   EXPECT_EQ(uploads, size_t{c.firstReplaced} + size_t{c.secondReplaced});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, UploadOverwrite,
-    ::testing::Values(TOverwriteCase{"Yes", {TPromptButton::Yes, TPromptButton::Yes}, true, true},
-                      TOverwriteCase{"No", {TPromptButton::No, TPromptButton::No}, false, false},
-                      TOverwriteCase{"YesThenNo", {TPromptButton::Yes, TPromptButton::No}, true, false},
-                      TOverwriteCase{"YesToAll", {TPromptButton::YesToAll}, true, true},
-                      TOverwriteCase{"NoToAll", {TPromptButton::NoToAll}, false, false},
-                      TOverwriteCase{"Cancel", {TPromptButton::Cancel}, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, UploadOverwrite,
+                         ::testing::Values(TOverwriteCase{"Yes", {TPromptButton::Yes, TPromptButton::Yes}, true, true},
+                                           TOverwriteCase{"No", {TPromptButton::No, TPromptButton::No}, false, false},
+                                           TOverwriteCase{
+                                               "YesThenNo", {TPromptButton::Yes, TPromptButton::No}, true, false},
+                                           TOverwriteCase{"YesToAll", {TPromptButton::YesToAll}, true, true},
+                                           TOverwriteCase{"NoToAll", {TPromptButton::NoToAll}, false, false},
+                                           TOverwriteCase{"Cancel", {TPromptButton::Cancel}, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UploadTest, CancelAtAChunkLeavesTheOldVersionOrNothing) {
   const std::vector<uint8_t> big = Pattern(2 * kChunk + 10, 5);
@@ -303,11 +302,12 @@ TEST_F(UploadTest, StepFailuresShowTheirBoxAndEndTheRun) {
   prompt.Answer({TPromptButton::OK});
   fileMan->UploadItems({host.Q("taken"), host.Q("later.txt")});
 
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{
-                UploadError(host / "back\\slash.txt", "/back\\slash.txt",
-                            "The name back\\slash.txt holds a backslash (\\), which cannot be part of a name in the safe!"),
-                UploadError(host / "taken", "/taken", "A File with that name already exists!")}));
+  EXPECT_EQ(
+      BoxTexts(),
+      (std::vector<std::string>{
+          UploadError(host / "back\\slash.txt", "/back\\slash.txt",
+                      "The name back\\slash.txt holds a backslash (\\), which cannot be part of a name in the safe!"),
+          UploadError(host / "taken", "/taken", "A File with that name already exists!")}));
   EXPECT_EQ(prompt.Asked().front().type, TPromptType::Information);
   EXPECT_EQ(prompt.Asked().front().buttons, TPromptButtons(TPromptButton::OK));
   EXPECT_EQ(SafeNames(u"/"), (std::vector<std::u16string>{u"taken"}));
@@ -321,7 +321,8 @@ TEST_F(UploadTest, UnreadableFileIsShownAndSkipped) {
   ASSERT_EQ(::chmod((host / "locked.txt").c_str(), 0), 0);
   prompt.Answer({TPromptButton::OK});
   fileMan->UploadItems({host.Q("locked.txt"), host.Q("later.txt")});
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Error while Copying File " + host / "locked.txt" + "\nPermission denied"}));
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Error while Copying File " + host / "locked.txt" + "\nPermission denied"}));
   EXPECT_EQ(SafeNames(u"/"), (std::vector<std::u16string>{u"later.txt"}));
 }
 

@@ -1,3 +1,5 @@
+#include "keystore/ui/changepass.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -5,7 +7,6 @@
 #include <QStyle>
 #include <QTest>
 
-#include "keystore/ui/changepass.h"
 #include "ui/help_request.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"
@@ -74,10 +75,12 @@ TEST_F(ChangePassTest, OkShowsABoxForEveryFailingCheckInOrder) {
       {"old passphrase missing, confirmation differs",
        {"bob", "", "bob", "new", "newer"},
        {"Please enter the Old Passphrase", "The New Passphrases do not match!"}},
-      {"confirmation differs only in letter case", {"bob", "old", "bob", "Secret", "secret"},
+      {"confirmation differs only in letter case",
+       {"bob", "old", "bob", "Secret", "secret"},
        {"The New Passphrases do not match!"}},
       {"new user name outside the code page", {"bob", "old", "Боб", "new", "new"}, {kUsernameNotStorable}},
-      {"new passphrase outside the code page", {"bob", "old", "bob", "pass\u03A9", "pass\u03A9"},
+      {"new passphrase outside the code page",
+       {"bob", "old", "bob", "pass\u03A9", "pass\u03A9"},
        {kPassphraseNotStorable}},
       {"old credentials are not checked here", {"b\u03A9b", "\u03A9", "bob", "new", "new"}, {}},
   };

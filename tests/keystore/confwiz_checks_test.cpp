@@ -89,8 +89,7 @@ TEST_F(ConfWizChecksTest, PassphrasePagesInOrderOfTheirChecks) {
     ShowFirstRun(wizard);
     NextTo(wizard, pages[c.page - 3]);
     QLineEdit* const passphrases[] = {wizard.edAdmin, wizard.edLevel1, wizard.edLevel2, wizard.edLevel3};
-    QLineEdit* const confirmations[] = {wizard.edConfirmAdmin, wizard.edConfirm1, wizard.edConfirm2,
-                                        wizard.edConfirm3};
+    QLineEdit* const confirmations[] = {wizard.edConfirmAdmin, wizard.edConfirm1, wizard.edConfirm2, wizard.edConfirm3};
     passphrases[c.page - 3]->setText(c.passphrase);
     confirmations[c.page - 3]->setText(c.confirmation);
     const auto [box, moved] = Leave(wizard, wizard.btNext, !c.message.isEmpty());

@@ -1,5 +1,5 @@
-#include <QSlider>
 #include <QLabel>
+#include <QSlider>
 
 #include "keystore/confwiz_fixture.h"
 #include "ui/help_request.h"

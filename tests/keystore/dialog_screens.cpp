@@ -2,16 +2,15 @@
 //   kelvane_dialog_screens login|wizard-passphrase <picture.png>
 // Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved. Fails when
 // the window cannot be shown or grabbed, or when the picture is one flat colour.
-#include <cstdio>
-#include <memory>
-#include <set>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
+#include <cstdio>
+#include <memory>
+#include <set>
 
 #include "keystore/ui/action_button.h"
 #include "keystore/ui/confwiz.h"

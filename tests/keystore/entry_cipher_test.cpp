@@ -56,11 +56,9 @@ TEST(EntryCipher, OpensOnlyForTheExactUserNameAndPassphrase) {
     const char* passphrase;
     bool opens;
   } cases[] = {
-      {"bob", "publicpw", true},
-      {"bob", "publicpW", false},
-      {"bo", "publicpw", false},    // its bytes occur inside the entry
-      {"bobb", "publicpw", false},
-      {"", "publicpw", false},
+      {"bob", "publicpw", true},   {"bob", "publicpW", false},
+      {"bo", "publicpw", false},  // its bytes occur inside the entry
+      {"bobb", "publicpw", false}, {"", "publicpw", false},
       {"Bob", "publicpw", false},
   };
   for (const auto& c : cases)

@@ -22,9 +22,15 @@ void ChangeOwnCredentials(TKeySafe& safe, TKeyACL& current, const char* user, co
   TKeyACL changed;
   changed.SetUsername(ToSecureBytes(user));
   switch (safe.Level) {
-    case Level::Public: changed.SetPublicPassphrase(ToSecureBytes(passphrase)); break;
-    case Level::Private: changed.SetPrivatePassphrase(ToSecureBytes(passphrase)); break;
-    default: changed.SetShredPassphrase(ToSecureBytes(passphrase)); break;
+    case Level::Public:
+      changed.SetPublicPassphrase(ToSecureBytes(passphrase));
+      break;
+    case Level::Private:
+      changed.SetPrivatePassphrase(ToSecureBytes(passphrase));
+      break;
+    default:
+      changed.SetShredPassphrase(ToSecureBytes(passphrase));
+      break;
   }
   safe.ChangeCredentials(current, changed);
 }
@@ -95,8 +101,8 @@ TEST_F(KeySafeTest, WrongCredentialsGrantNoLevel) {
     const char* user;
     const char* passphrase;
   } cases[] = {
-      {kUser, "wrong"}, {"bob", kPassphrases[1]}, {"alic", kPassphrases[1]},  // bytes inside the entry
-      {"Alice", kPassphrases[1]}, {"", kPassphrases[1]}, {kUser, ""},
+      {kUser, "wrong"},           {"bob", kPassphrases[1]}, {"alic", kPassphrases[1]},  // bytes inside the entry
+      {"Alice", kPassphrases[1]}, {"", kPassphrases[1]},    {kUser, ""},
   };
   for (const auto& c : cases) {
     TKeySafe safe;
@@ -329,7 +335,12 @@ TEST_F(KeySafeTest, ADamagedKeyFileFailsCleanlyAndGrantsNoLevel) {
       {"a repeated entry", KeyFileImage({entry(0), entry(1), entry(1), entry(3)}), true},
       {"an unknown name", KeyFileImage({entry(0), entry(1), {"x", good[2].Value}, entry(3)}), true},
       {"cut inside the third pair", image.substr(0, twoPairs.size() + 10), true},
-      {"a length past the end", image.substr(0, 4) + onePair.substr(4) + std::string("\0\0\0\x01" "1\0\0\0" "\x7f\xff\xff\xff", 12),
+      {"a length past the end",
+       image.substr(0, 4) + onePair.substr(4) +
+           std::string("\0\0\0\x01"
+                       "1\0\0\0"
+                       "\x7f\xff\xff\xff",
+                       12),
        true},
       {"the entry too short to decrypt", KeyFileImage({entry(0), {"1", shortEntry}, entry(2), entry(3)}), false},
       {"an empty entry", KeyFileImage({entry(0), {"1", {}}, entry(2), entry(3)}), false},

@@ -1,3 +1,5 @@
+#include "keystore/ui/login.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -6,7 +8,6 @@
 #include <QStyle>
 #include <QTest>
 
-#include "keystore/ui/login.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"
 

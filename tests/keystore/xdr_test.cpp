@@ -52,7 +52,13 @@ TEST(Xdr, ListsAreACountFollowedByNameAndValueStrings) {
   list.Add("0", ToSecureBytes("x"));
   list.Add("1", ToSecureBytes("yz"));
   const SecureBytes image = Xdr::PackStrings(list);
-  EXPECT_EQ(Hex(image), "00000002" "0000000130000000" "0000000178000000" "0000000131000000" "0000000279" "7a0000");
+  EXPECT_EQ(Hex(image),
+            "00000002"
+            "0000000130000000"
+            "0000000178000000"
+            "0000000131000000"
+            "0000000279"
+            "7a0000");
 
   TStringList read;
   Xdr::UnpackStrings(image, read);

@@ -19,8 +19,8 @@ TEST(AnsiCodePage, ConvertsToWindows1252) {
       {u"\u00e9", std::string("\xE9"), true},
       {u"\u20ac", std::string("\x80"), true},
       {u"\u0153\u2122\u00ff", std::string("\x9C\x99\xFF"), true},
-      {u"a\u0100b", std::string("a?b"), false},           // Latin A with macron: not in the code page
-      {u"\U0001F600x", std::string("?x"), false},         // a surrogate pair is one character
+      {u"a\u0100b", std::string("a?b"), false},    // Latin A with macron: not in the code page
+      {u"\U0001F600x", std::string("?x"), false},  // a surrogate pair is one character
       {std::u16string(1, char16_t(0xD800)) + u"z", std::string("?z"), false},  // lone surrogate
   };
   for (const auto& c : cases) {

@@ -1,8 +1,7 @@
 // The private temporary folder, the making of private folders, and the test whether another
 // program still holds a file open.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,14 +35,18 @@ class PrivateFilesTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     root_ = pattern;
     for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-      if (const char* value = std::getenv(name)) saved_.emplace_back(name, std::string(value));
-      else saved_.emplace_back(name, std::nullopt);
+      if (const char* value = std::getenv(name))
+        saved_.emplace_back(name, std::string(value));
+      else
+        saved_.emplace_back(name, std::nullopt);
     }
   }
   void TearDown() override {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name, value->c_str(), 1);
-      else ::unsetenv(name);
+      if (value)
+        ::setenv(name, value->c_str(), 1);
+      else
+        ::unsetenv(name);
     }
     std::error_code error;
     std::filesystem::remove_all(root_, error);

@@ -1,15 +1,15 @@
+#include "ui/file_version.h"
+
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <QtGlobal>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
-#include <QTemporaryDir>
-#include <QtGlobal>
-
-#include "ui/file_version.h"
 #include "ui/last_os_error.h"
 
 namespace {
@@ -48,11 +48,13 @@ TEST(FileVersion, StartsAtZero) { ExpectNumbers(TFileVersion(), 0, 0, 0, 0); }
 TEST(FileVersion, ReadsTheBuildsVersionFromTheRunningProgram) {
   TFileVersion version;
   version.LoadFromModule();
-  ExpectNumbers(version, KELVANE_EXPECTED_MAJOR, KELVANE_EXPECTED_MINOR, KELVANE_EXPECTED_PATCH, KELVANE_EXPECTED_TWEAK);
+  ExpectNumbers(version, KELVANE_EXPECTED_MAJOR, KELVANE_EXPECTED_MINOR, KELVANE_EXPECTED_PATCH,
+                KELVANE_EXPECTED_TWEAK);
 
   TFileVersion byAddress;
   byAddress.LoadFromModule(reinterpret_cast<const void*>(&ExpectNumbers));
-  ExpectNumbers(byAddress, KELVANE_EXPECTED_MAJOR, KELVANE_EXPECTED_MINOR, KELVANE_EXPECTED_PATCH, KELVANE_EXPECTED_TWEAK);
+  ExpectNumbers(byAddress, KELVANE_EXPECTED_MAJOR, KELVANE_EXPECTED_MINOR, KELVANE_EXPECTED_PATCH,
+                KELVANE_EXPECTED_TWEAK);
 }
 
 TEST(FileVersion, FindsARecordAnywhereInAFileAndIgnoresBrokenOnes) {

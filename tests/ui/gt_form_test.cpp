@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "ui/gt_form.h"
 
-#include <memory>
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -14,9 +14,9 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "ui/form_translator.h"
-#include "ui/gt_form.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"
 
@@ -80,18 +80,46 @@ struct Texts {
 };
 
 Texts TextsOf(const TextsForm& form) {
-  return {form.windowTitle(),      form.label->text(),          form.button->text(),
-          form.button->toolTip(),  form.group->title(),         form.edit->placeholderText(),
-          form.tabs->tabText(0),   form.list->item(0)->text(),  form.combo->itemText(0),
-          form.tree->headerItem()->text(0), form.tree->headerItem()->text(1), form.action->text(),
-          form.action->statusTip(), form.actionWithHint->toolTip(), form.menu->title()};
+  return {form.windowTitle(),
+          form.label->text(),
+          form.button->text(),
+          form.button->toolTip(),
+          form.group->title(),
+          form.edit->placeholderText(),
+          form.tabs->tabText(0),
+          form.list->item(0)->text(),
+          form.combo->itemText(0),
+          form.tree->headerItem()->text(0),
+          form.tree->headerItem()->text(1),
+          form.action->text(),
+          form.action->statusTip(),
+          form.actionWithHint->toolTip(),
+          form.menu->title()};
 }
 
-const Texts kEnglish{"Set language", "Select your preferred language", "Cancel", "Warning", "Information", "Error",
-                     "Confirm", "OK", "Cancel", "Warning", "Error", "&Help", "Information", "Confirm", "&Help"};
-const Texts kGerman{"Sprache einstellen", "Wählen Sie Ihre bevorzugte Sprache", "Abbrechen", "Warnung", "Information",
-                    "Fehler", "Bestätigen", "OK", "Abbrechen", "Warnung", "Fehler", "&Hilfe", "Information",
-                    "Bestätigen", "&Hilfe"};
+const Texts kEnglish{"Set language", "Select your preferred language",
+                     "Cancel",       "Warning",
+                     "Information",  "Error",
+                     "Confirm",      "OK",
+                     "Cancel",       "Warning",
+                     "Error",        "&Help",
+                     "Information",  "Confirm",
+                     "&Help"};
+const Texts kGerman{"Sprache einstellen",
+                    "Wählen Sie Ihre bevorzugte Sprache",
+                    "Abbrechen",
+                    "Warnung",
+                    "Information",
+                    "Fehler",
+                    "Bestätigen",
+                    "OK",
+                    "Abbrechen",
+                    "Warnung",
+                    "Fehler",
+                    "&Hilfe",
+                    "Information",
+                    "Bestätigen",
+                    "&Hilfe"};
 
 void PrintTo(const Texts& texts, std::ostream* out) {
   for (const QString* text : {&texts.title, &texts.label, &texts.button, &texts.buttonHint, &texts.group,

@@ -1,17 +1,17 @@
-#include <gtest/gtest.h>
+#include "ui/image_list.h"
 
-#include <map>
-#include <memory>
-#include <stdexcept>
+#include <gtest/gtest.h>
 
 #include <QIcon>
 #include <QPainter>
 #include <QSignalSpy>
+#include <map>
+#include <memory>
+#include <stdexcept>
 
 #include "ui/colour_depth.h"
 #include "ui/icon_module.h"
 #include "ui/icon_theme.h"
-#include "ui/image_list.h"
 #include "ui/support/window_test.h"
 
 namespace {
@@ -75,9 +75,9 @@ TEST(ColourDepth, ChoosesListAndIconDepthsForTheScreen) {
     bool alphaLists;
     TImageListDepths expected;
   } cases[] = {
-      {32, true, {7, 7, 7}}, {32, false, {7, 6, 6}}, {24, true, {6, 6, 6}}, {16, true, {5, 6, 5}},
-      {15, true, {4, 6, 4}}, {8, true, {3, 6, 3}},   {4, true, {2, 6, 2}},  {1, true, {1, 6, 1}},
-      {30, true, {8, 6, 8}},
+      {32, true, {7, 7, 7}}, {32, false, {7, 6, 6}}, {24, true, {6, 6, 6}},
+      {16, true, {5, 6, 5}}, {15, true, {4, 6, 4}},  {8, true, {3, 6, 3}},
+      {4, true, {2, 6, 2}},  {1, true, {1, 6, 1}},   {30, true, {8, 6, 8}},
   };
   for (const auto& c : cases) {
     const TImageListDepths depths = ChooseDepths(c.screenBits, c.alphaLists);
@@ -246,11 +246,13 @@ TEST_F(ImageListTest, DrawsNothingBeforeItIsInitialized) {
 
 // Every toolbar and menu of the program, with the number of its pictures.
 const std::pair<const char*, int> kProgramSets[] = {
-    {"ICON_ActiveToolButtons_", 12},      {"ICON_InactiveToolButtons_", 12},   {"ICON_HoveredToolButtons_", 12},
-    {"ICON_MainMenu_", 15},               {"ICON_STEToolButtons_", 19},        {"ICON_ImageToolButtons_", 6},
-    {"ICON_ImageActiveToolButtons_", 6},  {"ICON_ImageInactiveToolButtons_", 6}, {"ICON_PDFToolButtons_", 4},
-    {"ICON_PDFActiveToolButtons_", 4},    {"ICON_PDFInactiveToolButtons_", 4}, {"ICON_PDFNavButtons_", 4},
-    {"ICON_MediaActiveToolButtons_", 3},  {"ICON_PreviewToolButtons_", 4},
+    {"ICON_ActiveToolButtons_", 12},     {"ICON_InactiveToolButtons_", 12},
+    {"ICON_HoveredToolButtons_", 12},    {"ICON_MainMenu_", 15},
+    {"ICON_STEToolButtons_", 19},        {"ICON_ImageToolButtons_", 6},
+    {"ICON_ImageActiveToolButtons_", 6}, {"ICON_ImageInactiveToolButtons_", 6},
+    {"ICON_PDFToolButtons_", 4},         {"ICON_PDFActiveToolButtons_", 4},
+    {"ICON_PDFInactiveToolButtons_", 4}, {"ICON_PDFNavButtons_", 4},
+    {"ICON_MediaActiveToolButtons_", 3}, {"ICON_PreviewToolButtons_", 4},
 };
 
 bool IsBlank(const QImage& image) {

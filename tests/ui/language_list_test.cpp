@@ -1,10 +1,11 @@
+#include "ui/language_list.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ui/language_list.h"
 #include "ui/languages_ex.h"
 #include "ui/translation.h"
 
@@ -105,8 +106,8 @@ TEST_F(LanguageListTest, LooksUpNamesAndCodesIgnoringCase) {
     const char* code;
     const char* name;
   } byCode[] = {
-      {"de", "German"},   {"DE", "German"}, {"de_DE", "German"}, {"de_AT", "German"}, {"pt_BR", ""},
-      {"x", ""},          {"xyz", ""},      {"", ""},            {"sv", "Swedish"},   {"nor", "Norwegian"},
+      {"de", "German"}, {"DE", "German"}, {"de_DE", "German"}, {"de_AT", "German"},  {"pt_BR", ""}, {"x", ""},
+      {"xyz", ""},      {"", ""},         {"sv", "Swedish"},   {"nor", "Norwegian"},
   };
   for (const auto& c : byCode) {
     EXPECT_EQ(list.NameOfCode(QString::fromLatin1(c.code)), QString::fromLatin1(c.name)) << c.code;

@@ -1,15 +1,15 @@
+#include "ui/message_box.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <utility>
 
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 #include "ui/help_request.h"
-#include "ui/message_box.h"
 #include "ui/support/modal_driver.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"
@@ -40,11 +40,9 @@ QStringList ButtonTexts(QMessageBox& box) {
 
 TEST_F(MessageBoxTest, HandsEveryPartOfTheBoxToTheHandlerAndReturnsItsAnswer) {
   answerer.Answer({DialogButton::NoToAll});
-  const DialogButton answer =
-      WideMessageDlg(QStringLiteral("File a.txt already exists!"), DialogType::Confirmation,
-                     DialogButton::Yes | DialogButton::No | DialogButton::Cancel | DialogButton::NoToAll |
-                         DialogButton::YesToAll,
-                     0);
+  const DialogButton answer = WideMessageDlg(
+      QStringLiteral("File a.txt already exists!"), DialogType::Confirmation,
+      DialogButton::Yes | DialogButton::No | DialogButton::Cancel | DialogButton::NoToAll | DialogButton::YesToAll, 0);
   EXPECT_EQ(answer, DialogButton::NoToAll);
   ASSERT_EQ(answerer.Asked().size(), 1u);
   const MessageBoxRequest& asked = answerer.Asked()[0];

@@ -1,12 +1,11 @@
 // Broken and hostile input: the reader never crashes, stays within its bounds and keeps what it can.
+#include <gtest/gtest.h>
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QUrl>
-
-#include <gtest/gtest.h>
-
 #include <array>
 #include <chrono>
 #include <random>
@@ -89,8 +88,8 @@ TEST(RtfHostileInput, SmallInputsLoadWithoutCrash) {
       {"font table without end", "{\\rtf1{\\fonttbl{\\f0 Arial", ""},
       {"font table loops", "{\\rtf1{\\fonttbl" + Repeat("{\\f1\\fcharset204 A;}", 1000) + "}\\f1 \\'e9}", "й"},
       {"negative font", "{\\rtf1{\\fonttbl{\\f-1 Neg;}}\\f-1 a\\f-2147483647 b}", "ab"},
-      {"colour out of range", "{\\rtf1{\\colortbl;\\red99999\\green-5\\blue256;}\\cf1 a\\cf99999 b\\cf-1 c\\highlight-7 d}",
-       "abcd"},
+      {"colour out of range",
+       "{\\rtf1{\\colortbl;\\red99999\\green-5\\blue256;}\\cf1 a\\cf99999 b\\cf-1 c\\highlight-7 d}", "abcd"},
       {"colour table flood", "{\\rtf1{\\colortbl" + Repeat(";", 100000) + "}\\cf99999 a}", "a"},
       {"list without table", "{\\rtf1\\ls1\\ilvl99 a\\par\\ls-3\\ilvl-3 b\\par}", "a\nb"},
       {"list level without list",
@@ -127,9 +126,10 @@ TEST(RtfHostileInput, SmallInputsLoadWithoutCrash) {
 
 TEST(RtfHostileInput, FontSizeAndIndentsAreClamped) {
   QTextDocument document;
-  ASSERT_TRUE(Rtf::ReadDocument("{\\rtf1\\fs99999999\\li99999999\\fi-99999999\\sb-5\\sl99999999 big\\par"
-                                "\\pard\\fs0 small\\par}",
-                                document));
+  ASSERT_TRUE(
+      Rtf::ReadDocument("{\\rtf1\\fs99999999\\li99999999\\fi-99999999\\sb-5\\sl99999999 big\\par"
+                        "\\pard\\fs0 small\\par}",
+                        document));
   QTextCursor cursor(&document);
   cursor.setPosition(1);
   EXPECT_EQ(cursor.charFormat().fontPointSize(), 1638);
@@ -175,8 +175,8 @@ TEST(RtfHostileInput, ParagraphCountIsBounded) {
 
 // Pictures claiming more pixels than allowed are never decoded; the text around them stays.
 TEST(RtfHostileInput, PictureSizeIsBounded) {
-  for (const auto& [width, height] : std::array<std::pair<uint32_t, uint32_t>, 3>{
-           {{100000, 100000}, {0x7FFFFFFF, 1}, {20000, 20000}}}) {
+  for (const auto& [width, height] :
+       std::array<std::pair<uint32_t, uint32_t>, 3>{{{100000, 100000}, {0x7FFFFFFF, 1}, {20000, 20000}}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     const QByteArray png = PngClaiming(width, height);
     QTextDocument document;
@@ -226,8 +226,8 @@ QByteArray RichSample() {
 // Random mutations of a rich document, a fixed number per seed so that every run is the same.
 TEST(RtfHostileInput, RandomMutations) {
   const QByteArray sample = RichSample();
-  const std::array<QByteArray, 14> pieces = {"{", "}", "\\", "\\'", "\\u-", "\\bin", "\\par", "\\pard",
-                                             "\\*", "\\ls", "\\pict", "99999999999", "\\uc9", ";"};
+  const std::array<QByteArray, 14> pieces = {"{",      "}",   "\\",   "\\'",    "\\u-",        "\\bin", "\\par",
+                                             "\\pard", "\\*", "\\ls", "\\pict", "99999999999", "\\uc9", ";"};
   constexpr int kIterations = 500;
   for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     std::mt19937 random(seed);
@@ -240,11 +240,21 @@ TEST(RtfHostileInput, RandomMutations) {
       for (int m = 0; m < mutations; ++m) {
         const qsizetype at = below(mutated.size());
         switch (below(5)) {
-          case 0: mutated[at] = static_cast<char>(below(256)); break;
-          case 1: mutated.insert(at, pieces[size_t(below(qsizetype(pieces.size())))]); break;
-          case 2: mutated.remove(at, below(64)); break;
-          case 3: mutated.insert(at, mutated.mid(below(mutated.size()), below(256))); break;
-          default: mutated.truncate(std::max<qsizetype>(at, 6)); break;
+          case 0:
+            mutated[at] = static_cast<char>(below(256));
+            break;
+          case 1:
+            mutated.insert(at, pieces[size_t(below(qsizetype(pieces.size())))]);
+            break;
+          case 2:
+            mutated.remove(at, below(64));
+            break;
+          case 3:
+            mutated.insert(at, mutated.mid(below(mutated.size()), below(256)));
+            break;
+          default:
+            mutated.truncate(std::max<qsizetype>(at, 6));
+            break;
         }
       }
       SCOPED_TRACE("seed " + std::to_string(seed) + " iteration " + std::to_string(iteration));

@@ -1,10 +1,10 @@
 // Documents as other writers (WordPad, Word, older rich edits) write them.
+#include <gtest/gtest.h>
+
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextList>
-
-#include <gtest/gtest.h>
 
 #include "tests/ui/rtf_test_support.h"
 #include "ui/rtf/rtf.h"
@@ -98,16 +98,17 @@ TEST(RtfReader, CodePagesAndUnicode) {
 
 TEST(RtfReader, FontsAndCharacterFormats) {
   QTextDocument document;
-  Read("{\\rtf1\\ansi\\deff1{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman{\\*\\panose 0202}Times New Roman;}"
-       "{\\colortbl;\\red255\\green0\\blue0;;\\red0\\green0\\blue255;}"
-       "a{\\f0\\fs20 b}{\\f7 c}{\\cf1\\highlight3 d}{\\cf2 e}{\\b\\i\\ul\\strike f}{\\b\\b0\\ul\\ulnone g}"
-       "{\\super h}{\\sub i\\nosupersub j}{\\b k\\plain l}{\\uldb m}{\\ulwave n}}",
-       document);
+  Read(
+      "{\\rtf1\\ansi\\deff1{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman{\\*\\panose 0202}Times New Roman;}"
+      "{\\colortbl;\\red255\\green0\\blue0;;\\red0\\green0\\blue255;}"
+      "a{\\f0\\fs20 b}{\\f7 c}{\\cf1\\highlight3 d}{\\cf2 e}{\\b\\i\\ul\\strike f}{\\b\\b0\\ul\\ulnone g}"
+      "{\\super h}{\\sub i\\nosupersub j}{\\b k\\plain l}{\\uldb m}{\\ulwave n}}",
+      document);
   ASSERT_EQ(RtfTest::Text(document), "abcdefghijklmn");
   const auto at = [&](char c) { return FormatAt(document, int(RtfTest::Text(document).indexOf(QChar(c)))); };
 
   EXPECT_EQ(at('a').fontFamilies().toStringList(), QStringList{"Times New Roman"});  // \deff1
-  EXPECT_EQ(at('a').fontPointSize(), 12);                                             // RTF's default
+  EXPECT_EQ(at('a').fontPointSize(), 12);                                            // RTF's default
   EXPECT_EQ(at('b').fontFamilies().toStringList(), QStringList{"Arial"});
   EXPECT_EQ(at('b').fontPointSize(), 10);
   EXPECT_EQ(at('c').fontFamilies().toStringList(), QStringList{"Times New Roman"});  // unknown font
@@ -131,14 +132,15 @@ TEST(RtfReader, FontsAndCharacterFormats) {
 
 TEST(RtfReader, ParagraphFormats) {
   QTextDocument document;
-  Read("{\\rtf1\\pard\\qc\\li1440\\ri720\\fi-360\\sb240\\sa120 one\\par "
-       "two\\par"  // paragraph properties hold until \pard
-       "\\pard\\sl360\\slmult1 three\\par"
-       "\\pard\\sl-300\\slmult0 four\\par"
-       "\\pard\\sl300\\slmult0 five\\par"
-       "\\pard\\tx720\\tqr\\tx2880\\tqc\\tldot\\tx4320\\tqdec\\tx5760 six\\par"
-       "{\\pard\\qr seven\\par}\\qj eight}",
-       document);
+  Read(
+      "{\\rtf1\\pard\\qc\\li1440\\ri720\\fi-360\\sb240\\sa120 one\\par "
+      "two\\par"  // paragraph properties hold until \pard
+      "\\pard\\sl360\\slmult1 three\\par"
+      "\\pard\\sl-300\\slmult0 four\\par"
+      "\\pard\\sl300\\slmult0 five\\par"
+      "\\pard\\tx720\\tqr\\tx2880\\tqc\\tldot\\tx4320\\tqdec\\tx5760 six\\par"
+      "{\\pard\\qr seven\\par}\\qj eight}",
+      document);
   ASSERT_EQ(document.blockCount(), 8) << RtfTest::Text(document).toStdString();
   const auto block = [&](int i) { return document.findBlockByNumber(i).blockFormat(); };
 
@@ -171,14 +173,15 @@ TEST(RtfReader, ParagraphFormats) {
 // WordPad and older rich edits: {\pntext ...} shows the number, {\*\pn ...} describes it.
 TEST(RtfReader, ListsOfTheOlderForm) {
   QTextDocument document;
-  Read("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}"
-       "\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-720\\li720 apple\\par"
-       "{\\pntext\\f1\\'b7\\tab}pear\\par"
-       "\\pard plain\\par"
-       "\\pard{\\pntext\\f0 1)\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pnlcltr{\\pntxta )}}"
-       "\\fi-360\\li720 first\\par"
-       "{\\pntext\\f0 2)\\tab}second\\par}",
-       document);
+  Read(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset2 Symbol;}}"
+      "\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-720\\li720 apple\\par"
+      "{\\pntext\\f1\\'b7\\tab}pear\\par"
+      "\\pard plain\\par"
+      "\\pard{\\pntext\\f0 1)\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pnlcltr{\\pntxta )}}"
+      "\\fi-360\\li720 first\\par"
+      "{\\pntext\\f0 2)\\tab}second\\par}",
+      document);
   EXPECT_EQ(RtfTest::Text(document), "apple\npear\nplain\nfirst\nsecond");
   const QTextList* bullets = document.findBlockByNumber(0).textList();
   ASSERT_NE(bullets, nullptr);
@@ -195,25 +198,26 @@ TEST(RtfReader, ListsOfTheOlderForm) {
 // Word: the lists in the header, \lsN\ilvlN on the paragraphs, {\listtext ...} for readers without lists.
 TEST(RtfReader, ListsOfTheListTable) {
   QTextDocument document;
-  Read("{\\rtf1\\ansi{\\fonttbl{\\f0 Calibri;}{\\f3\\fcharset2 Symbol;}}"
-       "{\\*\\listtable"
-       "{\\list\\listtemplateid10"
-       "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\leveltemplateid1\\'03(\\'00);}{\\levelnumbers\\'02;}"
-       "\\fi-360\\li720}"
-       "{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}"
-       "{\\listname ;}\\listid100}"
-       "{\\list\\listtemplateid11{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f3}\\listid200}"
-       "{\\list\\listtemplateid12{\\listlevel\\levelnfc255{\\leveltext\\'00;}}\\listid300}}"
-       "{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}"
-       "{\\listoverride\\listid200\\listoverridecount0\\ls2}{\\listoverride\\listid300\\listoverridecount0\\ls3}}"
-       "\\pard\\ls1\\ilvl0\\fi-360\\li720{\\listtext\\pard\\plain (1)\\tab}one\\par"
-       "\\pard\\ls1\\ilvl1\\fi-360\\li1440{\\listtext\\pard\\plain a.\\tab}one.a\\par"
-       "\\pard\\ls1\\ilvl0\\fi-360\\li720{\\listtext\\pard\\plain (2)\\tab}two\\par"
-       "\\pard\\ls2{\\listtext\\f3\\'b7\\tab}dot\\par"
-       "\\pard\\ls3 unnumbered\\par"
-       "\\pard\\ls9 missing override\\par"
-       "\\pard\\ls1\\ilvl0{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}both forms\\par}",
-       document);
+  Read(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Calibri;}{\\f3\\fcharset2 Symbol;}}"
+      "{\\*\\listtable"
+      "{\\list\\listtemplateid10"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\leveltemplateid1\\'03(\\'00);}{\\levelnumbers\\'02;}"
+      "\\fi-360\\li720}"
+      "{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}"
+      "{\\listname ;}\\listid100}"
+      "{\\list\\listtemplateid11{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f3}\\listid200}"
+      "{\\list\\listtemplateid12{\\listlevel\\levelnfc255{\\leveltext\\'00;}}\\listid300}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid200\\listoverridecount0\\ls2}{\\listoverride\\listid300\\listoverridecount0\\ls3}}"
+      "\\pard\\ls1\\ilvl0\\fi-360\\li720{\\listtext\\pard\\plain (1)\\tab}one\\par"
+      "\\pard\\ls1\\ilvl1\\fi-360\\li1440{\\listtext\\pard\\plain a.\\tab}one.a\\par"
+      "\\pard\\ls1\\ilvl0\\fi-360\\li720{\\listtext\\pard\\plain (2)\\tab}two\\par"
+      "\\pard\\ls2{\\listtext\\f3\\'b7\\tab}dot\\par"
+      "\\pard\\ls3 unnumbered\\par"
+      "\\pard\\ls9 missing override\\par"
+      "\\pard\\ls1\\ilvl0{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}both forms\\par}",
+      document);
   EXPECT_EQ(RtfTest::Text(document), "one\none.a\ntwo\ndot\nunnumbered\nmissing override\nboth forms");
   const QTextBlock one = document.findBlockByNumber(0);
   const QTextList* numbers = one.textList();

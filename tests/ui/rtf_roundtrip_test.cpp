@@ -1,13 +1,12 @@
 // Documents written by the writer read back to the same text and formatting.
+#include <gtest/gtest.h>
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QUrl>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 
 #include "tests/ui/rtf_test_support.h"
@@ -48,7 +47,8 @@ TEST(RtfRoundTrip, CharacterFormats) {
       {"size", [](QTextCharFormat& f) { f.setFontPointSize(10.5); }},
       {"large size", [](QTextCharFormat& f) { f.setFontPointSize(72); }},
       {"family", [](QTextCharFormat& f) { f.setFontFamilies({"Courier New"}); }},
-      {"family with non-ASCII name", [](QTextCharFormat& f) { f.setFontFamilies({QString::fromUtf8("Schrift Größe")}); }},
+      {"family with non-ASCII name",
+       [](QTextCharFormat& f) { f.setFontFamilies({QString::fromUtf8("Schrift Größe")}); }},
       {"colour", [](QTextCharFormat& f) { f.setForeground(QColor(200, 10, 30)); }},
       {"background", [](QTextCharFormat& f) { f.setBackground(QColor(255, 255, 0)); }},
       {"everything",
@@ -102,7 +102,8 @@ TEST(RtfRoundTrip, BlockFormats) {
          f.setTopMargin(8);
          f.setBottomMargin(16);
        }},
-      {"line spacing 1.5 lines", [](QTextBlockFormat& f) { f.setLineHeight(150, QTextBlockFormat::ProportionalHeight); }},
+      {"line spacing 1.5 lines",
+       [](QTextBlockFormat& f) { f.setLineHeight(150, QTextBlockFormat::ProportionalHeight); }},
       {"double line spacing", [](QTextBlockFormat& f) { f.setLineHeight(200, QTextBlockFormat::ProportionalHeight); }},
       {"exact line spacing", [](QTextBlockFormat& f) { f.setLineHeight(20, QTextBlockFormat::FixedHeight); }},
       {"at least line spacing", [](QTextBlockFormat& f) { f.setLineHeight(18, QTextBlockFormat::MinimumHeight); }},

@@ -1,5 +1,7 @@
 #include "tests/ui/rtf_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QGuiApplication>
@@ -9,9 +11,6 @@
 #include <QTextImageFormat>
 #include <QTextList>
 #include <QUrl>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "ui/rtf/rtf.h"
@@ -36,8 +35,7 @@ class GuiApplicationEnvironment : public ::testing::Environment {
   std::unique_ptr<QGuiApplication> application_;
 };
 
-[[maybe_unused]] const auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+[[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
 
 QString Number(double value) { return QString::number(value, 'g', 6); }
 
@@ -58,7 +56,8 @@ QString DescribeCharacter(const QTextCharFormat& format, const QFont& defaultFon
   if (format.fontItalic()) parts << "italic";
   if (format.underlineStyle() != QTextCharFormat::NoUnderline) parts << "underline=" + Number(format.underlineStyle());
   if (format.fontStrikeOut()) parts << "strike";
-  if (format.verticalAlignment() != QTextCharFormat::AlignNormal) parts << "valign=" + Number(format.verticalAlignment());
+  if (format.verticalAlignment() != QTextCharFormat::AlignNormal)
+    parts << "valign=" + Number(format.verticalAlignment());
   if (format.foreground().style() != Qt::NoBrush) parts << "fg=" + format.foreground().color().name();
   if (format.background().style() != Qt::NoBrush) parts << "bg=" + format.background().color().name();
   return parts.join(' ');
@@ -93,9 +92,8 @@ QString DescribeBlock(const QTextBlock& block, const QList<const QTextList*>& li
   const double left = format.leftMargin() + format.indent() * block.document()->indentWidth();
   QStringList parts;
   parts << "align=" + AlignmentName(format.alignment());
-  parts << "margins=" + QStringList{Number(left), Number(format.rightMargin()),
-                                    Number(format.textIndent()), Number(format.topMargin()),
-                                    Number(format.bottomMargin())}
+  parts << "margins=" + QStringList{Number(left), Number(format.rightMargin()), Number(format.textIndent()),
+                                    Number(format.topMargin()), Number(format.bottomMargin())}
                             .join(',');
   if (format.lineHeightType() != QTextBlockFormat::SingleHeight) {
     parts << QString("line=%1:%2").arg(format.lineHeightType()).arg(Number(format.lineHeight()));
@@ -147,9 +145,7 @@ QStringList Summarize(const QTextDocument& document) {
   return lines;
 }
 
-QString Text(const QTextDocument& document) {
-  return document.toRawText().replace(QChar::ParagraphSeparator, u'\n');
-}
+QString Text(const QTextDocument& document) { return document.toRawText().replace(QChar::ParagraphSeparator, u'\n'); }
 
 void ReadOrFail(const QByteArray& rtf, QTextDocument& document) {
   ASSERT_TRUE(Rtf::ReadDocument(rtf, document)) << rtf.left(200).toStdString();
@@ -180,8 +176,6 @@ QImage SamplePicture(int width, int height) {
   return image;
 }
 
-QByteArray WrapBody(const QByteArray& body) {
-  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}" + body + "}";
-}
+QByteArray WrapBody(const QByteArray& body) { return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}" + body + "}"; }
 
 }  // namespace RtfTest

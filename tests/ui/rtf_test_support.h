@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
 #include <ostream>
 
 class QTextDocument;

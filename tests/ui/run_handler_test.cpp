@@ -1,3 +1,5 @@
+#include "ui/run_handler.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -5,7 +7,6 @@
 
 #include "engine/efexception.h"
 #include "platform/wide_exception.h"
-#include "ui/run_handler.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"
 
@@ -34,8 +35,8 @@ TEST_F(RunHandlerTest, ShowsEachKindOfErrorInItsOwnBox) {
   } cases[] = {
       {"engine error", [] { throw EFS::EFException(u"Invalid file handle!"); }, true, DialogType::Information,
        DialogButton::OK, 0, QStringLiteral("Invalid file handle!")},
-      {"program error", [] { throw EWideException(u"Authentication has failed!"); }, true,
-       DialogType::Information, DialogButton::OK, 0, QStringLiteral("Authentication has failed!")},
+      {"program error", [] { throw EWideException(u"Authentication has failed!"); }, true, DialogType::Information,
+       DialogButton::OK, 0, QStringLiteral("Authentication has failed!")},
       {"program error asking for no box", [] { throw EWideException(u""); }, false, {}, {}, 0, {}},
       {"library error", [] { throw std::runtime_error("list: TexImageList has not been Initialized."); }, true,
        DialogType::Information, DialogButton::OK, 0, QStringLiteral("list: TexImageList has not been Initialized.")},

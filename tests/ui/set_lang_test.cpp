@@ -1,3 +1,5 @@
+#include "ui/set_lang.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +11,6 @@
 #include <QTest>
 
 #include "ui/language_list.h"
-#include "ui/set_lang.h"
 #include "ui/support/modal_driver.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"

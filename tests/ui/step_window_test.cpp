@@ -1,3 +1,5 @@
+#include "ui/step_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +8,6 @@
 #include <QWindow>
 
 #include "ui/step_marks.h"
-#include "ui/step_window.h"
 #include "ui/support/window_test.h"
 
 namespace {
@@ -167,12 +168,18 @@ TEST(StepMarks, DrawThePatternsInTheirColours) {
     int x, y;
     QColor colour;
   } pixels[] = {
-      {StepMark::Done, 12, 0, QColor(0, 0, 255)},    {StepMark::Done, 13, 0, QColor(0, 0, 128)},
-      {StepMark::Done, 14, 0, background},           {StepMark::Done, 0, 7, QColor(128, 128, 128)},
-      {StepMark::Done, 4, 11, QColor(128, 128, 128)}, {StepMark::Done, 0, 0, background},
-      {StepMark::Current, 8, 0, QColor(0, 0, 0)},    {StepMark::Current, 9, 4, QColor(255, 255, 0)},
-      {StepMark::Current, 14, 5, QColor(0, 0, 0)},   {StepMark::Current, 14, 4, background},
-      {StepMark::Current, 0, 3, QColor(0, 0, 0)},    {StepMark::Current, 9, 11, QColor(0, 0, 0)},
+      {StepMark::Done, 12, 0, QColor(0, 0, 255)},
+      {StepMark::Done, 13, 0, QColor(0, 0, 128)},
+      {StepMark::Done, 14, 0, background},
+      {StepMark::Done, 0, 7, QColor(128, 128, 128)},
+      {StepMark::Done, 4, 11, QColor(128, 128, 128)},
+      {StepMark::Done, 0, 0, background},
+      {StepMark::Current, 8, 0, QColor(0, 0, 0)},
+      {StepMark::Current, 9, 4, QColor(255, 255, 0)},
+      {StepMark::Current, 14, 5, QColor(0, 0, 0)},
+      {StepMark::Current, 14, 4, background},
+      {StepMark::Current, 0, 3, QColor(0, 0, 0)},
+      {StepMark::Current, 9, 11, QColor(0, 0, 0)},
   };
   for (const auto& p : pixels) {
     const QImage image = StepMarkImage(p.mark, background);

@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
+#include "ui/translation.h"
 
-#include <clocale>
-#include <cstring>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "ui/translation.h"
+#include <clocale>
+#include <cstring>
 
 namespace {
 
@@ -43,7 +42,8 @@ TEST_F(TranslationTest, SwitchesLanguageAtRunTimeUnderTheCLocale) {
   EXPECT_EQ(Translation::CurrentLanguage(), QStringLiteral("de"));
   EXPECT_EQ(Translation::Translate("Cancel"), QStringLiteral("Abbrechen"));
   EXPECT_EQ(Translation::Translate("Confirm"), QStringLiteral("Bestätigen"));  // UTF-8 whatever the C locale says
-  EXPECT_EQ(Translation::TranslateIn(Translation::LanguagesDomain, QStringLiteral("German")), QStringLiteral("Deutsch"));
+  EXPECT_EQ(Translation::TranslateIn(Translation::LanguagesDomain, QStringLiteral("German")),
+            QStringLiteral("Deutsch"));
 
   Translation::UseLanguage(QStringLiteral("en"));
   EXPECT_EQ(Translation::Translate("Cancel"), QStringLiteral("Cancel"));
@@ -59,7 +59,8 @@ TEST_F(TranslationTest, KeepsTranslatingAfterTheProcessLocaleIsResetToC) {
 
 TEST_F(TranslationTest, AnswersUnknownAndEmptyIdsWithThemselves) {
   Translation::UseLanguage(QStringLiteral("de"));
-  EXPECT_EQ(Translation::Translate("No such message in any catalogue"), QStringLiteral("No such message in any catalogue"));
+  EXPECT_EQ(Translation::Translate("No such message in any catalogue"),
+            QStringLiteral("No such message in any catalogue"));
   EXPECT_EQ(Translation::Translate(""), QString());  // not the catalogue's header
   Translation::UseLanguage(QStringLiteral("xx"));
   EXPECT_EQ(Translation::Translate("Cancel"), QStringLiteral("Cancel"));

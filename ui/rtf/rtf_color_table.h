@@ -2,7 +2,6 @@
 // The document's colours, {\colortbl;\red255\green0\blue0;...}: entry 0 and entries without
 // components are "automatic".
 #include <QColor>
-
 #include <optional>
 #include <vector>
 

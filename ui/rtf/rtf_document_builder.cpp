@@ -3,7 +3,6 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
-
 #include <algorithm>
 
 #include "ui/rtf/rtf_list_styles.h"

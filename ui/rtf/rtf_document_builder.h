@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTextCursor>
 #include <QTextList>
-
 #include <map>
 #include <utility>
 
@@ -22,8 +21,7 @@ namespace Rtf {
 
 class DocumentBuilder {
  public:
-  DocumentBuilder(QTextDocument& document, const FontTable& fonts, const ColorTable& colors,
-                  const ListTable& lists);
+  DocumentBuilder(QTextDocument& document, const FontTable& fonts, const ColorTable& colors, const ListTable& lists);
   ~DocumentBuilder();
   DocumentBuilder(const DocumentBuilder&) = delete;
   DocumentBuilder& operator=(const DocumentBuilder&) = delete;

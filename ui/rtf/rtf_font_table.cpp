@@ -36,9 +36,7 @@ std::optional<int> FontTable::CodePage(int number) const {
   return font ? font->codePage : std::nullopt;
 }
 
-std::optional<int> FontTable::CurrentEntryCodePage() const {
-  return current_ ? current_->codePage : std::nullopt;
-}
+std::optional<int> FontTable::CurrentEntryCodePage() const { return current_ ? current_->codePage : std::nullopt; }
 
 const FontTable::Font* FontTable::Find(int number) const {
   const auto found = fonts_.find(number < 0 ? defaultFont_ : number);

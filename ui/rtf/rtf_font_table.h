@@ -1,7 +1,6 @@
 #pragma once
 // The document's fonts, {\fonttbl{\f0\fcharset0 Arial;}...}, by their numbers.
 #include <QString>
-
 #include <map>
 #include <optional>
 

@@ -25,33 +25,50 @@ QTextListFormat::Style StyleOfBullet(QChar bullet) {
 
 std::optional<QTextListFormat::Style> StyleOfNumberFormat(int numberFormat, QChar bullet) {
   switch (numberFormat) {
-    case NumberFormat::kNone: return std::nullopt;
-    case NumberFormat::kBullet: return StyleOfBullet(bullet);
-    case NumberFormat::kUpperRoman: return QTextListFormat::ListUpperRoman;
-    case NumberFormat::kLowerRoman: return QTextListFormat::ListLowerRoman;
-    case NumberFormat::kUpperLetter: return QTextListFormat::ListUpperAlpha;
-    case NumberFormat::kLowerLetter: return QTextListFormat::ListLowerAlpha;
-    default: return QTextListFormat::ListDecimal;  // and the many formats Qt cannot draw
+    case NumberFormat::kNone:
+      return std::nullopt;
+    case NumberFormat::kBullet:
+      return StyleOfBullet(bullet);
+    case NumberFormat::kUpperRoman:
+      return QTextListFormat::ListUpperRoman;
+    case NumberFormat::kLowerRoman:
+      return QTextListFormat::ListLowerRoman;
+    case NumberFormat::kUpperLetter:
+      return QTextListFormat::ListUpperAlpha;
+    case NumberFormat::kLowerLetter:
+      return QTextListFormat::ListLowerAlpha;
+    default:
+      return QTextListFormat::ListDecimal;  // and the many formats Qt cannot draw
   }
 }
 
 int NumberFormatOfStyle(QTextListFormat::Style style) {
   switch (style) {
-    case QTextListFormat::ListUpperRoman: return NumberFormat::kUpperRoman;
-    case QTextListFormat::ListLowerRoman: return NumberFormat::kLowerRoman;
-    case QTextListFormat::ListUpperAlpha: return NumberFormat::kUpperLetter;
-    case QTextListFormat::ListLowerAlpha: return NumberFormat::kLowerLetter;
-    case QTextListFormat::ListDecimal: return NumberFormat::kDecimal;
-    default: return NumberFormat::kBullet;
+    case QTextListFormat::ListUpperRoman:
+      return NumberFormat::kUpperRoman;
+    case QTextListFormat::ListLowerRoman:
+      return NumberFormat::kLowerRoman;
+    case QTextListFormat::ListUpperAlpha:
+      return NumberFormat::kUpperLetter;
+    case QTextListFormat::ListLowerAlpha:
+      return NumberFormat::kLowerLetter;
+    case QTextListFormat::ListDecimal:
+      return NumberFormat::kDecimal;
+    default:
+      return NumberFormat::kBullet;
   }
 }
 
 std::optional<QChar> BulletOfStyle(QTextListFormat::Style style) {
   switch (style) {
-    case QTextListFormat::ListCircle: return QChar(0x25E6);
-    case QTextListFormat::ListSquare: return QChar(0x25AA);
-    case QTextListFormat::ListDisc: return QChar(0x2022);
-    default: return std::nullopt;
+    case QTextListFormat::ListCircle:
+      return QChar(0x25E6);
+    case QTextListFormat::ListSquare:
+      return QChar(0x25AA);
+    case QTextListFormat::ListDisc:
+      return QChar(0x2022);
+    default:
+      return std::nullopt;
   }
 }
 

@@ -2,7 +2,6 @@
 // How QTextList styles and indents meet RTF's list levels, for the reader and the writer alike.
 #include <QChar>
 #include <QTextListFormat>
-
 #include <optional>
 
 namespace Rtf {

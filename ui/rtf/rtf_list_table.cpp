@@ -37,8 +37,7 @@ LevelText ParseLevelText(const QString& text) {
   return parsed;
 }
 
-QTextListFormat MakeFormat(QTextListFormat::Style style, int indent, const QString& prefix,
-                           const QString& suffix) {
+QTextListFormat MakeFormat(QTextListFormat::Style style, int indent, const QString& prefix, const QString& suffix) {
   QTextListFormat format;
   format.setStyle(style);
   format.setIndent(indent);
@@ -127,7 +126,8 @@ std::optional<QTextListFormat> ListTable::Format(int overrideIndex, int level) c
 
 QTextListFormat LegacyListFormat(const LegacyList& list) {
   QTextListFormat::Style style = list.style;
-  if (IsBulletStyle(style)) style = *StyleOfNumberFormat(NumberFormat::kBullet, list.textBefore.isEmpty() ? QChar() : list.textBefore.front());
+  if (IsBulletStyle(style))
+    style = *StyleOfNumberFormat(NumberFormat::kBullet, list.textBefore.isEmpty() ? QChar() : list.textBefore.front());
   return MakeFormat(style, list.level, list.textBefore, list.textAfter);
 }
 

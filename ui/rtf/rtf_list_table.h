@@ -3,7 +3,6 @@
 // its list paragraphs, in either of RTF's two forms.
 #include <QString>
 #include <QTextListFormat>
-
 #include <map>
 #include <optional>
 #include <vector>

@@ -31,15 +31,32 @@ void Output::Text(QStringView text) {
 
 void Output::Character(char16_t c) {
   switch (c) {
-    case u'\\': Raw("\\\\"); return;
-    case u'{': Raw("\\{"); return;
-    case u'}': Raw("\\}"); return;
-    case u'\t': Word("tab"); return;
-    case QChar::LineSeparator: Word("line"); return;
-    case QChar::Nbsp: Raw("\\~"); return;
-    case QChar::SoftHyphen: Raw("\\-"); return;
-    case 0x2011: Raw("\\_"); return;  // non-breaking hyphen
-    default: break;
+    case u'\\':
+      Raw("\\\\");
+      return;
+    case u'{':
+      Raw("\\{");
+      return;
+    case u'}':
+      Raw("\\}");
+      return;
+    case u'\t':
+      Word("tab");
+      return;
+    case QChar::LineSeparator:
+      Word("line");
+      return;
+    case QChar::Nbsp:
+      Raw("\\~");
+      return;
+    case QChar::SoftHyphen:
+      Raw("\\-");
+      return;
+    case 0x2011:
+      Raw("\\_");
+      return;  // non-breaking hyphen
+    default:
+      break;
   }
   if (c < 0x20) return;
   if (c < 0x80) {

@@ -3,7 +3,6 @@
 // with a Windows-1252 or '?' fallback) and hex data.
 #include <QByteArray>
 #include <QStringView>
-
 #include <string_view>
 
 namespace Rtf {

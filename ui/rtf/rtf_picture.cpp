@@ -7,7 +7,6 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
-
 #include <algorithm>
 
 #include "ui/rtf/rtf_limits.h"

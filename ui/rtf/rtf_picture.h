@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QSizeF>
 #include <QUrl>
-
 #include <optional>
 
 class QTextDocument;

@@ -2,7 +2,6 @@
 // belongs (document, font table, colour table, list table, picture) and hands the document builder
 // what it shows.
 #include <QTextDocument>
-
 #include <algorithm>
 #include <vector>
 
@@ -85,8 +84,7 @@ bool LooksLikeRtf(const QByteArray& bytes) {
 
 class Reader {
  public:
-  Reader(QTextDocument& document, QByteArrayView rtf)
-      : tokenizer_(rtf), builder_(document, fonts_, colors_, lists_) {}
+  Reader(QTextDocument& document, QByteArrayView rtf) : tokenizer_(rtf), builder_(document, fonts_, colors_, lists_) {}
 
   void Read() {
     while (!rootClosed_) {
@@ -233,9 +231,8 @@ class Reader {
 
   int CurrentCodePage() const {
     const Group& group = groups_.back();
-    const std::optional<int> own = group.destination == Destination::FontTable
-                                       ? fonts_.CurrentEntryCodePage()
-                                       : fonts_.CodePage(group.character.font);
+    const std::optional<int> own = group.destination == Destination::FontTable ? fonts_.CurrentEntryCodePage()
+                                                                               : fonts_.CodePage(group.character.font);
     return own.value_or(documentCodePage_);
   }
 
@@ -272,15 +269,28 @@ class Reader {
 
   void HandleSymbol(char symbol) {
     switch (symbol) {
-      case '*': groups_.back().starred = true; break;
-      case '~': DeliverText(QString(QChar(0x00A0))); break;
-      case '-': DeliverText(QString(QChar(0x00AD))); break;
-      case '_': DeliverText(QString(QChar(0x2011))); break;
+      case '*':
+        groups_.back().starred = true;
+        break;
+      case '~':
+        DeliverText(QString(QChar(0x00A0)));
+        break;
+      case '-':
+        DeliverText(QString(QChar(0x00AD)));
+        break;
+      case '_':
+        DeliverText(QString(QChar(0x2011)));
+        break;
       case '\\':
       case '{':
-      case '}': DeliverText(QString(QChar::fromLatin1(symbol))); break;
-      case '\n': EndParagraph(); break;
-      default: break;
+      case '}':
+        DeliverText(QString(QChar::fromLatin1(symbol)));
+        break;
+      case '\n':
+        EndParagraph();
+        break;
+      default:
+        break;
     }
   }
 
@@ -304,9 +314,15 @@ class Reader {
   bool HandleDestinationWord(Group& group, Word word) {
     if (!IsDestinationWord(word)) return false;
     switch (word) {
-      case Word::FontTable: group.destination = Destination::FontTable; break;
-      case Word::ColorTable: group.destination = Destination::ColorTable; break;
-      case Word::ListTable: group.destination = Destination::ListTable; break;
+      case Word::FontTable:
+        group.destination = Destination::FontTable;
+        break;
+      case Word::ColorTable:
+        group.destination = Destination::ColorTable;
+        break;
+      case Word::ListTable:
+        group.destination = Destination::ListTable;
+        break;
       case Word::List:
         lists_.BeginList();
         group.destination = Destination::List;
@@ -315,8 +331,12 @@ class Reader {
         lists_.BeginLevel();
         group.destination = Destination::ListLevel;
         break;
-      case Word::LevelText: group.destination = Destination::LevelText; break;
-      case Word::ListOverrideTable: group.destination = Destination::ListOverrideTable; break;
+      case Word::LevelText:
+        group.destination = Destination::LevelText;
+        break;
+      case Word::ListOverrideTable:
+        group.destination = Destination::ListOverrideTable;
+        break;
       case Word::ListOverride:
         lists_.BeginOverride();
         group.destination = Destination::ListOverride;
@@ -338,8 +358,11 @@ class Reader {
         picture_ = PictureReader{};
         group.destination = Destination::Picture;
         break;
-      case Word::SkippedDestination: group.destination = Destination::Skip; break;
-      default: return true;  // a kept destination reads on as it was
+      case Word::SkippedDestination:
+        group.destination = Destination::Skip;
+        break;
+      default:
+        return true;  // a kept destination reads on as it was
     }
     group.beganDestination = true;
     return true;
@@ -377,12 +400,23 @@ class Reader {
 
   bool ApplyPictureWord(Word word, int value) {
     switch (word) {
-      case Word::PictureUnsupported: picture_.SetUnsupported(); return true;
-      case Word::PictureGoalWidth: picture_.SetGoalWidth(value); return true;
-      case Word::PictureGoalHeight: picture_.SetGoalHeight(value); return true;
-      case Word::PictureScaleX: picture_.SetScaleX(value); return true;
-      case Word::PictureScaleY: picture_.SetScaleY(value); return true;
-      default: return false;
+      case Word::PictureUnsupported:
+        picture_.SetUnsupported();
+        return true;
+      case Word::PictureGoalWidth:
+        picture_.SetGoalWidth(value);
+        return true;
+      case Word::PictureGoalHeight:
+        picture_.SetGoalHeight(value);
+        return true;
+      case Word::PictureScaleX:
+        picture_.SetScaleX(value);
+        return true;
+      case Word::PictureScaleY:
+        picture_.SetScaleY(value);
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -390,10 +424,18 @@ class Reader {
   bool HandleTextWord(Group& group, const WordMeaning& meaning, const Token& token) {
     const int value = token.parameter;
     switch (meaning.word) {
-      case Word::Ansi: documentCodePage_ = kWindows1252; return true;
-      case Word::Mac: documentCodePage_ = 10000; return true;
-      case Word::Pc: documentCodePage_ = 437; return true;
-      case Word::Pca: documentCodePage_ = 850; return true;
+      case Word::Ansi:
+        documentCodePage_ = kWindows1252;
+        return true;
+      case Word::Mac:
+        documentCodePage_ = 10000;
+        return true;
+      case Word::Pc:
+        documentCodePage_ = 437;
+        return true;
+      case Word::Pca:
+        documentCodePage_ = 850;
+        return true;
       case Word::AnsiCodePage:
         if (value > 0 && value <= 0xFFFF) documentCodePage_ = value;
         return true;
@@ -408,11 +450,20 @@ class Reader {
         DeliverText(QString(UnicodeUnit(value)));
         fallbackToSkip_ = group.unicodeSkip;
         return true;
-      case Word::Paragraph: EndParagraph(); return true;
-      case Word::Line: DeliverText(QString(QChar(QChar::LineSeparator))); return true;
-      case Word::Tab: DeliverText(QStringLiteral("\t")); return true;
-      case Word::Character: DeliverText(QString(QChar(meaning.character))); return true;
-      default: return false;
+      case Word::Paragraph:
+        EndParagraph();
+        return true;
+      case Word::Line:
+        DeliverText(QString(QChar(QChar::LineSeparator)));
+        return true;
+      case Word::Tab:
+        DeliverText(QStringLiteral("\t"));
+        return true;
+      case Word::Character:
+        DeliverText(QString(QChar(meaning.character)));
+        return true;
+      default:
+        return false;
     }
   }
 

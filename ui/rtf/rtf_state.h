@@ -49,8 +49,8 @@ struct ParagraphState {
   bool lineSpacingMultiple = false;
   QList<TabStop> tabs;
   QTextOption::TabType nextTabType = QTextOption::LeftTab;  // for the next \txN
-  int listOverride = 0;  // \lsN; 0: not a list paragraph
-  int listLevel = 0;     // \ilvlN
+  int listOverride = 0;                                     // \lsN; 0: not a list paragraph
+  int listLevel = 0;                                        // \ilvlN
   LegacyList legacyList;
 };
 

@@ -2,7 +2,6 @@
 // Splits RTF bytes into tokens: group braces, control words with their parameter, control symbols,
 // \'hh bytes, runs of text and the data of \binN. Never reads past the input; numbers saturate.
 #include <QByteArrayView>
-
 #include <cstdint>
 
 namespace Rtf {

@@ -2,7 +2,6 @@
 // RTF measures in twips (1/1440 inch) and half-points; QTextDocument in pixels at 96 per inch
 // (the resolution Qt's own document writers assume) and points.
 #include <QtGlobal>
-
 #include <algorithm>
 #include <cmath>
 

@@ -4,7 +4,6 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextList>
-
 #include <algorithm>
 
 #include "ui/rtf/rtf.h"
@@ -152,18 +151,31 @@ class Writer {
   }
 
   void WriteUnderline(const QTextCharFormat& format) {
-    const QTextCharFormat::UnderlineStyle style =
-        format.hasProperty(QTextFormat::TextUnderlineStyle) ? format.underlineStyle()
-        : format.fontUnderline()                             ? QTextCharFormat::SingleUnderline
-                                                             : QTextCharFormat::NoUnderline;
+    const QTextCharFormat::UnderlineStyle style = format.hasProperty(QTextFormat::TextUnderlineStyle)
+                                                      ? format.underlineStyle()
+                                                  : format.fontUnderline() ? QTextCharFormat::SingleUnderline
+                                                                           : QTextCharFormat::NoUnderline;
     switch (style) {
-      case QTextCharFormat::SingleUnderline: out_.Word("ul"); break;
-      case QTextCharFormat::DashUnderline: out_.Word("uldash"); break;
-      case QTextCharFormat::DotLine: out_.Word("uld"); break;
-      case QTextCharFormat::DashDotLine: out_.Word("uldashd"); break;
-      case QTextCharFormat::DashDotDotLine: out_.Word("uldashdd"); break;
-      case QTextCharFormat::WaveUnderline: out_.Word("ulwave"); break;
-      default: break;  // none, and the spell checker's marks, which are no formatting
+      case QTextCharFormat::SingleUnderline:
+        out_.Word("ul");
+        break;
+      case QTextCharFormat::DashUnderline:
+        out_.Word("uldash");
+        break;
+      case QTextCharFormat::DotLine:
+        out_.Word("uld");
+        break;
+      case QTextCharFormat::DashDotLine:
+        out_.Word("uldashd");
+        break;
+      case QTextCharFormat::DashDotDotLine:
+        out_.Word("uldashdd");
+        break;
+      case QTextCharFormat::WaveUnderline:
+        out_.Word("ulwave");
+        break;
+      default:
+        break;  // none, and the spell checker's marks, which are no formatting
     }
   }
 

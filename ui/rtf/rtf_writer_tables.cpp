@@ -3,7 +3,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
-
 #include <algorithm>
 
 #include "ui/rtf/rtf_list_styles.h"

@@ -54,10 +54,10 @@ const TBase& Base() {
 
 struct TRun {
   bool MountFailed = false;
-  size_t Done = 0;         // operations that returned
-  size_t Attempted = 0;    // and the one that raised, if any
-  size_t Confirmed = 0;    // operations a Flush confirmed while every write so far had landed
-  bool Raised = false;     // some call raised the device's failure
+  size_t Done = 0;       // operations that returned
+  size_t Attempted = 0;  // and the one that raised, if any
+  size_t Confirmed = 0;  // operations a Flush confirmed while every write so far had landed
+  bool Raised = false;   // some call raised the device's failure
   bool UnmountRaised = false;
   bool StillMounted = false;
 };
@@ -124,8 +124,8 @@ void CheckAftermath(TMemoryContainer& device, uint64_t seed, const TRun& run, co
   // mount reached it at all.
   const size_t least = claimsClean && !untouched ? run.Done : run.Confirmed;
   const TPrefixMatch match = MatchPrefix(Base().Tree, seed, least, run.Attempted, recovered);
-  EXPECT_TRUE(match.Found) << "not the first k of " << run.Attempted << " operations for any k from " << least
-                           << ": " << match.Difference;
+  EXPECT_TRUE(match.Found) << "not the first k of " << run.Attempted << " operations for any k from " << least << ": "
+                           << match.Difference;
 }
 
 // The writes of a run on a device that never fails.
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FailingDevice,
                                            TFailingContainer::TMode::DropSilently),
                          [](const auto& info) {
                            return info.param == TFailingContainer::TMode::FailWithEIO ? std::string("FailWithEIO")
-                                                                                       : std::string("DropSilently");
+                                                                                      : std::string("DropSilently");
                          });
 
 }  // namespace

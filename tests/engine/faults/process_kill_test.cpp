@@ -6,12 +6,11 @@
 //
 // KELVANE_KILL_ROUNDS sets the rounds of each test (the longer labelled run sets more).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -109,8 +108,8 @@ class TMountedFile {
 class ProcessKill : public ::testing::TestWithParam<uint64_t> {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) / ("kelvane_kill_" + std::to_string(::getpid()) + "_" +
-                                                            std::to_string(GetParam()));
+    folder_ = std::filesystem::path(::testing::TempDir()) /
+              ("kelvane_kill_" + std::to_string(::getpid()) + "_" + std::to_string(GetParam()));
     std::filesystem::create_directories(folder_);
     container_ = folder_ / "safe.efs";
     std::filesystem::remove(container_);

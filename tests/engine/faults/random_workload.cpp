@@ -134,7 +134,8 @@ TOp TRandomWorkload::DrawWrite() {
   op.Kind = TOpKind::Write;
   op.Path = file->first;
   // Appends half of the time, else anywhere within the file.
-  op.Position = std::bernoulli_distribution(0.5)(random_) ? size : std::uniform_int_distribution<uint64_t>(0, size)(random_);
+  op.Position =
+      std::bernoulli_distribution(0.5)(random_) ? size : std::uniform_int_distribution<uint64_t>(0, size)(random_);
   const uint32_t longest = std::bernoulli_distribution(0.3)(random_) ? kSmallWrite : kLargeWrite;
   op.Length = std::uniform_int_distribution<uint32_t>(1, longest)(random_);
   op.Salt = static_cast<uint32_t>(random_());

@@ -151,7 +151,8 @@ void UseFixedKey(std::vector<uint8_t>& image) {
   }
   constexpr size_t kKeyOffset = SuperblockFormat::kImageSize + SuperblockFormat::kWrappedKeyLengthSize;
   for (uint64_t number : {SuperblockFormat::kSuperblockBlock, SuperblockFormat::kBackupSuperblockBlock})
-    std::copy(kFixedWrappedKey.begin(), kFixedWrappedKey.end(), image.begin() + static_cast<std::ptrdiff_t>(number * kFuzzBlockSize + kKeyOffset));
+    std::copy(kFixedWrappedKey.begin(), kFixedWrappedKey.end(),
+              image.begin() + static_cast<std::ptrdiff_t>(number * kFuzzBlockSize + kKeyOffset));
 }
 
 struct TBaseState {
@@ -252,7 +253,8 @@ void StorePlain(TMemoryContainer& container, uint64_t number, std::span<const ui
   std::memcpy(block.Buffer(), plain.data(), plain.size());
   std::memcpy(block.Buffer(), bytes.data(), std::min<size_t>(bytes.size(), kFuzzBlockSize));
   State().Crypto->EncryptBlock(block);
-  container.OverwriteRaw(number * kFuzzBlockSize, std::vector<uint8_t>(block.Buffer(), block.Buffer() + kFuzzBlockSize));
+  container.OverwriteRaw(number * kFuzzBlockSize,
+                         std::vector<uint8_t>(block.Buffer(), block.Buffer() + kFuzzBlockSize));
 }
 
 }  // namespace EFS::Testing

@@ -29,7 +29,8 @@ void Write(const std::string& target, const std::string& name, const TBytes& byt
   const std::filesystem::path seeds = folder / "corpus" / target;
   std::filesystem::create_directories(seeds);
   std::ofstream(seeds / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!RunFuzzInput(*FindFuzzTarget(target), bytes)) std::fprintf(stderr, "%s/%s does not mount\n", target.c_str(), name.c_str());
+  if (!RunFuzzInput(*FindFuzzTarget(target), bytes))
+    std::fprintf(stderr, "%s/%s does not mount\n", target.c_str(), name.c_str());
 }
 
 // What the base holds in the sections, as plain data; the first byte picks, where a target picks.
@@ -54,7 +55,8 @@ TBytes OlderSuperblock(size_t imageSize, uint16_t version) {
   using namespace SuperblockFormat;
   const TBytes current = Raw(kSuperblockBlock);
   TBytes block(current.begin(), current.begin() + static_cast<std::ptrdiff_t>(imageSize));
-  block.insert(block.end(), current.begin() + kImageSize, current.begin() + kImageSize + kWrappedKeyLengthSize + kWrappedKeySize);
+  block.insert(block.end(), current.begin() + kImageSize,
+               current.begin() + kImageSize + kWrappedKeyLengthSize + kWrappedKeySize);
   block.resize(kFuzzBlockSize);
   if (imageSize > kVersionOffset) StoreLittleEndian<uint16_t>(block.data() + kVersionOffset, version);
   return block;
@@ -106,7 +108,8 @@ void WriteDictionary() {
   const TFuzzBase& base = FuzzBase();
   std::vector<uint64_t> numbers = base.Inodes;
   numbers.insert(numbers.end(), base.FragmentedBlocks.begin(), base.FragmentedBlocks.end());
-  for (const TFuzzFolder& folder : base.Folders) numbers.insert(numbers.end(), folder.DataBlocks.begin(), folder.DataBlocks.end());
+  for (const TFuzzFolder& folder : base.Folders)
+    numbers.insert(numbers.end(), folder.DataBlocks.begin(), folder.DataBlocks.end());
   numbers.insert(numbers.end(), {base.BlockBitmapStart, base.InodeBitmapStart, base.JournalStart});
   std::ofstream dictionary(folder / "engine.dict");
   dictionary << "# Inodes and blocks of the fuzz base, written by engine_fuzz_seeds.\n";

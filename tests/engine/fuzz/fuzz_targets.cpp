@@ -74,8 +74,8 @@ void DamageDirectory(TMemoryContainer& container, std::span<const uint8_t> input
 
 constexpr std::array kTargets{
     TFuzzTarget{"superblock", DamageSuperblocks}, TFuzzTarget{"bitmaps", DamageBitmaps},
-    TFuzzTarget{"journal", DamageJournal},         TFuzzTarget{"inode", DamageInode},
-    TFuzzTarget{"extents", DamageExtents},         TFuzzTarget{"directory", DamageDirectory},
+    TFuzzTarget{"journal", DamageJournal},        TFuzzTarget{"inode", DamageInode},
+    TFuzzTarget{"extents", DamageExtents},        TFuzzTarget{"directory", DamageDirectory},
 };
 
 void ReadFile(TEFilesystem& fs, const WideString& path) {
@@ -193,7 +193,8 @@ bool Mount(TEFilesystem& fs, TMemoryContainer& container) {
 std::span<const TFuzzTarget> FuzzTargets() { return kTargets; }
 
 const TFuzzTarget* FindFuzzTarget(std::string_view name) {
-  const auto found = std::find_if(kTargets.begin(), kTargets.end(), [name](const TFuzzTarget& t) { return t.Name == name; });
+  const auto found =
+      std::find_if(kTargets.begin(), kTargets.end(), [name](const TFuzzTarget& t) { return t.Name == name; });
   return found == kTargets.end() ? nullptr : &*found;
 }
 

@@ -30,7 +30,8 @@ struct TExtent {
 class TChecker {
  public:
   TChecker(const TRawBlockReader& read, std::string_view passphrase) : read_(read) {
-    crypto_.SetPassphrase(reinterpret_cast<const uint8_t*>(passphrase.data()), static_cast<uint16_t>(passphrase.size()));
+    crypto_.SetPassphrase(reinterpret_cast<const uint8_t*>(passphrase.data()),
+                          static_cast<uint16_t>(passphrase.size()));
   }
 
   TConsistencyReport Run() {
@@ -172,7 +173,8 @@ class TChecker {
       return;
     }
     if (number != superblock_.RootInode() && header.parent != parent)
-      Problem(path + ": the inode's parent is " + std::to_string(header.parent) + ", its folder " + std::to_string(parent));
+      Problem(path + ": the inode's parent is " + std::to_string(header.parent) + ", its folder " +
+              std::to_string(parent));
     const bool folder = header.attributes & eaDirectory;
     if (folder == bool(header.attributes & eaFile)) Problem(path + ": neither or both of file and folder");
 
@@ -255,7 +257,8 @@ class TChecker {
     if (superblock_.FreeBlocks() != total - bitsSet)
       Problem("the superblock counts " + std::to_string(superblock_.FreeBlocks()) + " free blocks, the bitmap " +
               std::to_string(total - bitsSet));
-    if (superblock_.FreeBytes() != superblock_.FreeBlocks() * kBlockSize) Problem("free bytes do not match free blocks");
+    if (superblock_.FreeBytes() != superblock_.FreeBlocks() * kBlockSize)
+      Problem("free bytes do not match free blocks");
   }
 
   const TRawBlockReader& read_;

@@ -9,8 +9,7 @@
 
 namespace EFS::Testing {
 
-TMemoryContainer::TMemoryContainer(uint64_t bytes)
-    : size_(bytes), pages_((bytes + kPageSize - 1) / kPageSize) {}
+TMemoryContainer::TMemoryContainer(uint64_t bytes) : size_(bytes), pages_((bytes + kPageSize - 1) / kPageSize) {}
 
 TMemoryContainer::TMemoryContainer(const std::vector<uint8_t>& image) : TMemoryContainer(image.size()) {
   CopyIn(0, image.data(), image.size());

@@ -64,7 +64,8 @@ std::vector<TAuditRecord> HostOpsTest::AuditRecords() {
   const std::vector<uint8_t> log = ReadSafeFile(AuditLogFormat::kFilePath);
   const TLogHeader header = DecodeLogHeader(std::span<const uint8_t, 24>(log.data(), 24));
   std::vector<TAuditRecord> records;
-  for (uint64_t offset = AuditLogFormat::kHeaderSize; offset < header.HighWaterMark; offset += AuditLogFormat::kEntrySize) {
+  for (uint64_t offset = AuditLogFormat::kHeaderSize; offset < header.HighWaterMark;
+       offset += AuditLogFormat::kEntrySize) {
     const TLogEntry entry = DecodeLogEntry(std::span<const uint8_t, 1088>(log.data() + offset, 1088));
     EXPECT_TRUE(HasValidSignatures(entry));
     records.push_back({entry.Operation, entry.Source.data(), entry.Destination.data()});

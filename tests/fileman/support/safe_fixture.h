@@ -11,8 +11,8 @@
 #include "engine/container_tools.h"
 #include "engine/winfile_container.h"
 #include "fileman/fileman.h"
-#include "fileman/support/scripted_prompt.h"
 #include "fileman/support/qt_printers.h"
+#include "fileman/support/scripted_prompt.h"
 
 namespace FileManTesting {
 

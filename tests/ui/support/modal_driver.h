@@ -4,11 +4,10 @@
 // is missing or of another type.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 template <typename Window>
 void WhenModalShown(std::function<void(Window&)> step) {

@@ -2,11 +2,10 @@
 // Answers every message box of the program from a script instead of showing it, and records
 // each box asked: type, text, buttons and help context. A box with no scripted answer left,
 // or a scripted answer that is not among the box's buttons, fails the running test.
+#include <QStringList>
 #include <deque>
 #include <initializer_list>
 #include <vector>
-
-#include <QStringList>
 
 #include "ui/message_box.h"
 
