@@ -21,5 +21,11 @@ case "$config" in
   *) echo "unknown configuration: $config (release, asan, tsan, fuzz)" >&2; exit 2 ;;
 esac
 
+# A compiler cache, where one is installed, makes rebuilds in several checkouts cheap.
+if command -v ccache > /dev/null; then
+  export CCACHE_BASEDIR="$root"
+  args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 cmake -S "$root" -B "$build" -G Ninja -DKELVANE_WERROR=ON "${args[@]}" > /dev/null
 cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
