@@ -77,9 +77,10 @@ void ShowStepWindow(const QString& title, const QStringList& captions) {
   window->setObjectName(QStringLiteral("StepWindow"));
   window->setWindowTitle(title);
 
+  // A step takes 20 pixels, or more where its caption needs them (a larger font, two lines).
   int widestLabel = 0;
+  int top = kTopMargin;
   for (int i = 0; i < captions.size(); ++i) {
-    const int top = i * kRowHeight + kTopMargin;
     auto* picture = new QLabel(window);
     picture->setObjectName(QStringLiteral("imgStep%1").arg(i));
     picture->setGeometry(kPictureLeft, top, kStepMarkWidth, kStepMarkHeight);
@@ -88,11 +89,13 @@ void ShowStepWindow(const QString& title, const QStringList& captions) {
     label->move(kLabelLeft, top);
     label->adjustSize();
     widestLabel = std::max(widestLabel, label->width());
+    top += std::max(kRowHeight, label->height() + kRowHeight - window->fontMetrics().height());
     stepWindow.pictures.append(picture);
     stepWindow.labels.append(label);
   }
-  window->resize(kLabelLeft + widestLabel + kRightMargin,
-                 static_cast<int>(captions.size()) * kRowHeight + 2 * kTopMargin);
+  // The title bar shows the whole title too.
+  const int titleWidth = window->fontMetrics().horizontalAdvance(title) + 2 * kRightMargin;
+  window->resize(std::max(kLabelLeft + widestLabel + kRightMargin, titleWidth), top + kTopMargin);
   CentreOnDesktop(window);
 
   stepWindow.current = 1;

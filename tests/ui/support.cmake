@@ -6,6 +6,7 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 add_library(kelvane_ui_testing STATIC
   ${KELVANE_TEST_DIR}/support/scripted_answerer.cpp
   ${KELVANE_TEST_DIR}/support/window_test.cpp
+  ${KELVANE_TEST_DIR}/support/text_fit.cpp
 )
 target_include_directories(kelvane_ui_testing PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(kelvane_ui_testing PUBLIC kelvane_ui Qt6::Test GTest::gtest)
