@@ -25,6 +25,14 @@ const char* const kContinueWithFinish = N_("Click on the \"Finish\" to continue.
 
 QAction* NewAction(const char* caption, QObject* owner) { return new QAction(QString::fromUtf8(caption), owner); }
 
+// The page's first control that Tab reaches, or none on a page of texts alone.
+QWidget* FirstField(QWidget* page) {
+  for (QWidget* widget = page->nextInFocusChain(); page->isAncestorOf(widget); widget = widget->nextInFocusChain()) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(page)) return widget;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 TfmConfWiz::TfmConfWiz(QWidget* owner)
@@ -70,6 +78,11 @@ TfmConfWiz::TfmConfWiz(QWidget* owner)
   }
   btBack->hide();
   acNext->setEnabled(false);
+  // The buttons were made before the pages; Tab reaches the fields of a page first.
+  QWidget::setTabOrder(tbSize, btHelp);
+  QWidget::setTabOrder(btHelp, btBack);
+  QWidget::setTabOrder(btBack, btNext);
+  QWidget::setTabOrder(btNext, btCancel);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(btHelp);
@@ -125,8 +138,11 @@ void TfmConfWiz::PagesChange() {
     lbACLContinue->setText(QString::fromUtf8(kContinueWithFinish));
     ::TranslateComponent(lbACLContinue);
   }
-  if (active == Page8) {
-    tbSize->setFocus();
+  // Each page starts at its first field (the track bar on Page8), also after a click on a button.
+  if (QWidget* field = FirstField(active)) {
+    field->setFocus();
+  } else {
+    btNext->setFocus();
   }
   acHelp->setEnabled(HelpContextOf(active) != 0);
 }

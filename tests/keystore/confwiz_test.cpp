@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QSlider>
+#include <QTextEdit>
 
 #include "keystore/confwiz_fixture.h"
 #include "ui/help_request.h"
@@ -43,12 +44,37 @@ TEST_F(ConfWizTest, FirstRunWalksEveryPageAndFinishesOnTheSizePage) {
     EXPECT_EQ(wizard.btNext->text(), page == wizard.Page8 ? QStringLiteral("Finish") : QStringLiteral("Next >"));
   }
   EXPECT_EQ(wizard.lbACLContinue->text(), QStringLiteral("Click on the \"Next\" button to continue."));
-  EXPECT_EQ(wizard.focusWidget(), wizard.tbSize);
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.tbSize));
   EXPECT_TRUE(answerer.Asked().empty());
 
   Click(wizard.btNext);
   EXPECT_FALSE(wizard.isVisible());
   EXPECT_EQ(wizard.result(), QDialog::Accepted);
+}
+
+TEST_F(ConfWizTest, EveryPageStartsAtItsFirstFieldAndTabReachesTheFieldsFirst) {
+  TfmConfWiz wizard;
+  wizard.show();
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.mmLicense));
+  Click(wizard.cbAgree);
+  Click(wizard.btNext);  // by mouse, which gives the button the focus first
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.edUsername));
+  wizard.edUsername->setText(QStringLiteral("alice"));
+  Click(wizard.btNext);
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.edAdmin));
+  QTest::keyClick(wizard.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.edConfirmAdmin));
+  QTest::keyClick(wizard.focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.btHelp)) << "the buttons come after the fields";
+
+  FillCredentials(wizard);
+  NextTo(wizard, wizard.Page7);
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.btNext)) << "a page of texts starts at Next";
+  Click(wizard.btNext);
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.tbSize));
+  Click(wizard.btBack);
+  Click(wizard.btBack);
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.edLevel3));
 }
 
 TEST_F(ConfWizTest, BackGivesNextItsActionAgainAndHidesOnTheFirstPage) {
@@ -103,7 +129,7 @@ TEST_F(ConfWizTest, ResizeShowsTheSizePageAloneWithItsNumbers) {
   EXPECT_EQ(Active(wizard), wizard.Page8);
   EXPECT_FALSE(wizard.btBack->isVisible());
   EXPECT_EQ(wizard.btNext->text(), QStringLiteral("Finish"));
-  EXPECT_EQ(wizard.focusWidget(), wizard.tbSize);
+  EXPECT_EQ(wizard.focusWidget(), static_cast<QWidget*>(wizard.tbSize));
   EXPECT_FALSE(wizard.acHelp->isEnabled());
   EXPECT_EQ(wizard.lbMinSize->text(), QStringLiteral("10 MB"));
   EXPECT_EQ(wizard.lbMaxSize->text(), QStringLiteral("100 MB"));

@@ -13,6 +13,7 @@ kelvane_add_test(keystore_dialog_tests
     ${KELVANE_TEST_DIR}/confwiz_test.cpp
     ${KELVANE_TEST_DIR}/confwiz_checks_test.cpp
     ${KELVANE_TEST_DIR}/confwiz_licence_test.cpp
+    ${KELVANE_TEST_DIR}/text_fit_test.cpp
   LIBS kelvane_keystore_ui kelvane_ui_testing
   LABELS "keystore;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

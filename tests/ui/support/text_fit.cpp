@@ -1,5 +1,7 @@
 #include "ui/support/text_fit.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -183,6 +185,10 @@ FitCaseScope::FitCaseScope(const FitCase& fitCase) : case_(fitCase) {
   if (fitCase.pointSize > 0) font.setPointSize(fitCase.pointSize);
   QApplication::setFont(font);
   Translation::UseLanguage(QString::fromLatin1(fitCase.language));
+  if (QLatin1String(fitCase.language) != QLatin1String("en") &&
+      Translation::Translate("Cancel") == QLatin1String("Cancel")) {
+    ADD_FAILURE() << "no catalogue for " << fitCase.language << ": the windows would show English";
+  }
 }
 
 FitCaseScope::~FitCaseScope() {
