@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -12,6 +11,7 @@
 #include "fileman/fileman.h"
 #include "fileman/fileman_text.h"
 #include "fileman/recent_documents.h"
+#include "fileman/ui/column_fitter.h"
 #include "ui/form_translator.h"
 #include "ui/help_request.h"
 #include "ui/message_box.h"
@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kLocationWidth = 150;
-constexpr int kStatusWidth = 80;
 constexpr int kIconSize = 32;
 
 const char* StateText(TMonitoredState state) {
@@ -49,7 +47,8 @@ TfmFileMon::TfmFileMon(QWidget* owner)
       FileView(new QTreeWidget(this)),
       Progress(new QProgressBar(this)),
       btFinish(new QPushButton(N_("Save changes"), this)),
-      btCancel(new QPushButton(N_("Cancel editing"), this)) {
+      btCancel(new QPushButton(N_("Cancel editing"), this)),
+      columns_(new TColumnFitter(FileView, 0)) {
   setObjectName(QStringLiteral("fmFileMon"));
   setWindowTitle(N_("File Monitor"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -63,13 +62,6 @@ TfmFileMon::TfmFileMon(QWidget* owner)
   FileView->setSelectionBehavior(QAbstractItemView::SelectRows);
   FileView->setSelectionMode(QAbstractItemView::SingleSelection);
   FileView->setIconSize(QSize(kIconSize, kIconSize));
-  QHeaderView* header = FileView->header();
-  header->setStretchLastSection(false);
-  header->setSectionResizeMode(0, QHeaderView::Stretch);
-  header->setSectionResizeMode(1, QHeaderView::Interactive);
-  header->setSectionResizeMode(2, QHeaderView::Interactive);
-  header->resizeSection(1, kLocationWidth);
-  header->resizeSection(2, kStatusWidth);
   Progress->setObjectName(QStringLiteral("Progress"));
   Progress->setRange(0, 100);
   Progress->setTextVisible(false);
@@ -137,6 +129,7 @@ void TfmFileMon::FillFileView() {
   for (const TMonitoredItem& item : Items) {
     auto* row =
         new QTreeWidgetItem(FileView, {item.Name, item.TemporaryPath, Translation::Translate(StateText(item.State))});
+    row->setToolTip(1, item.TemporaryPath);
     if (item.IconIndex >= 0 && item.IconIndex < icons.size()) {
       const QIcon icon(icons[item.IconIndex]);
       row->setIcon(0, IsEnded(item.State) ? QIcon(icon.pixmap(kIconSize, QIcon::Disabled)) : icon);
@@ -147,6 +140,7 @@ void TfmFileMon::FillFileView() {
   }
   if (selected >= 0 && selected < FileView->topLevelItemCount())
     FileView->setCurrentItem(FileView->topLevelItem(selected));
+  columns_->Fit();
 }
 
 TMonitoredItem* TfmFileMon::SelectedItem() {

@@ -11,6 +11,7 @@
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
+class TColumnFitter;
 class TFileMan;
 class TShredder;
 
@@ -68,4 +69,6 @@ class TfmFileMon : public TGTForm {
   void ShredBegin();
   void ShredProgress(int64_t done, int64_t total);
   void ShredEnd();
+
+  TColumnFitter* columns_;
 };

@@ -18,6 +18,7 @@
 #include "fileman/fileman.h"
 #include "fileman/fileman_text.h"
 #include "fileman/name_search.h"
+#include "fileman/ui/column_fitter.h"
 #include "fileman/ui/search_result_model.h"
 #include "platform/wide_exception.h"
 #include "ui/help_request.h"
@@ -49,7 +50,8 @@ TfmFind::TfmFind(QWidget* owner)
       Button1(new QPushButton(N_("Search"), this)),
       btClear(new QPushButton(N_("Clear"), this)),
       ResultView(new QTreeView(this)),
-      model_(new TSearchResultModel(Results, this)) {
+      model_(new TSearchResultModel(Results, this)),
+      columns_(nullptr) {
   setObjectName(QStringLiteral("fmFind"));
   setWindowTitle(N_("Search Results"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -87,6 +89,7 @@ TfmFind::TfmFind(QWidget* owner)
   ResultView->setSelectionBehavior(QAbstractItemView::SelectRows);
   ResultView->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ResultView->setMinimumSize(kResultsMinimumWidth, kResultsMinimumHeight);
+  columns_ = new TColumnFitter(ResultView, TSearchResultModel::colName);
 
   auto* splitter = new QSplitter(Qt::Horizontal, this);
   splitter->addWidget(criteria);
@@ -129,6 +132,7 @@ QString TfmFind::WildcardToRegExpr(const QString& pattern) {
 void TfmFind::Retranslate() {
   TGTForm::Retranslate();
   model_->headerDataChanged(Qt::Horizontal, 0, TSearchResultModel::kColumnCount - 1);
+  columns_->Fit();
 }
 
 void TfmFind::Button1Click() {
@@ -156,11 +160,13 @@ void TfmFind::SearchFolder(const QString& folder, const QString& expression, boo
 void TfmFind::ClearResults() {
   model_->SetRowCount(0);
   Results.clear();
+  columns_->Fit();
 }
 
 void TfmFind::ShowResults() {
   model_->SetFileMan(FileMan);
   model_->SetRowCount(Results.size());
+  columns_->Fit();
 }
 
 void TfmFind::ResultViewDblClick() {
@@ -180,4 +186,9 @@ void TfmFind::btClearClick() {
 void TfmFind::closeEvent(QCloseEvent* event) {
   btClearClick();
   TGTForm::closeEvent(event);
+}
+
+void TfmFind::reject() {
+  btClearClick();
+  TGTForm::reject();
 }

@@ -12,6 +12,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
+class TColumnFitter;
 class TFileMan;
 class TSearchResultModel;
 
@@ -47,6 +48,8 @@ class TfmFind : public TGTForm {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Escape clears the search as closing does.
+  void reject() override;
 
  private:
   void Button1Click();
@@ -59,4 +62,5 @@ class TfmFind : public TGTForm {
   void ShowResults();
 
   TSearchResultModel* model_;
+  TColumnFitter* columns_;
 };

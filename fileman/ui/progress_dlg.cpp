@@ -5,8 +5,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 
+#include "fileman/ui/copy_animation.h"
+#include "fileman/ui/elided_label.h"
 #include "fileman/ui/progress_percent.h"
 #include "ui/form_translator.h"
 #include "ui/translation.h"
@@ -14,9 +15,7 @@
 namespace {
 
 constexpr int kMinimumHeight = 196;
-constexpr int kMaximumHeight = 215;
 constexpr int kWidth = 420;
-constexpr int kPictureSize = 32;
 
 QProgressBar* MakeBar(QWidget* parent, const char* name) {
   auto* bar = new QProgressBar(parent);
@@ -25,6 +24,20 @@ QProgressBar* MakeBar(QWidget* parent, const char* name) {
   bar->setValue(0);
   bar->setTextVisible(false);
   return bar;
+}
+
+// "<source> to <destination>" in the current language as two lines, the second starting with
+// the joining word. The joint is the first joining word followed by the "/" that begins the
+// destination, so a name holding the joining word rarely misleads it. Any other text stays.
+QString SourceAndDestinationLines(const QString& text) {
+  const QString pattern = Translation::Translate("%s to %s");
+  const qsizetype first = pattern.indexOf(QStringLiteral("%s"));
+  const qsizetype second = pattern.indexOf(QStringLiteral("%s"), first + 2);
+  if (first != 0 || second < 0 || second + 2 != pattern.size()) return text;
+  const QString joint = pattern.mid(first + 2, second - first - 2);
+  const qsizetype at = text.indexOf(joint + u'/');
+  if (at <= 0) return text;
+  return text.left(at) + u'\n' + joint.trimmed() + u' ' + text.mid(at + joint.size());
 }
 
 QLabel* MakeValueLabel(QWidget* parent, const char* name, Qt::Alignment alignment) {
@@ -46,8 +59,8 @@ void ShowPercent(QProgressBar* bar, QLabel* label, uint64_t done, uint64_t total
 
 TfmProgressDlg::TfmProgressDlg(QWidget* owner)
     : TGTForm(owner),
-      Animate(new QLabel(this)),
-      lbDetails(MakeValueLabel(this, "lbDetails", Qt::AlignLeft)),
+      Animate(new TCopyAnimation(this)),
+      lbDetails(new TElidedLabel(this)),
       ProgressBar(MakeBar(this, "ProgressBar")),
       btCancel(new QPushButton(N_("Cancel"), this)),
       TotalProgressBar(MakeBar(this, "TotalProgressBar")),
@@ -60,10 +73,11 @@ TfmProgressDlg::TfmProgressDlg(QWidget* owner)
   // No system menu and no close button: the operation ends the window, Cancel asks it to.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   Animate->setObjectName(QStringLiteral("Animate"));
-  Animate->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(kPictureSize));
   btCancel->setObjectName(QStringLiteral("btCancel"));
-  lbDetails->setWordWrap(true);
-  lbDetails->setMinimumHeight(2 * fontMetrics().height());
+  lbDetails->setObjectName(QStringLiteral("lbDetails"));
+  IgnoreTranslation(lbDetails);  // file names, not message ids
+  // Room for the source and the destination line, in whatever font the window has.
+  lbDetails->setMinimumHeight(2 * lbDetails->fontMetrics().height());
 
   auto* layout = new QGridLayout(this);
   layout->addWidget(Animate, 0, 0, 1, 3, Qt::AlignLeft);
@@ -76,8 +90,8 @@ TfmProgressDlg::TfmProgressDlg(QWidget* owner)
   layout->addWidget(TotalProgressBar, 5, 0, 1, 2);
   layout->addWidget(btCancel, 5, 2);
   layout->setColumnStretch(1, 1);
+  // The height follows the font; the window is never lower than it was drawn.
   setMinimumHeight(kMinimumHeight);
-  setMaximumHeight(kMaximumHeight);
   resize(kWidth, kMinimumHeight);
 
   connect(btCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
@@ -94,7 +108,7 @@ void TfmProgressDlg::BeginOperation(const QString& caption) {
 void TfmProgressDlg::EndOperation() { hide(); }
 
 void TfmProgressDlg::ShowFileProgress(const QString& text, uint64_t done, uint64_t total, bool& cancel) {
-  lbDetails->setText(text);
+  lbDetails->SetFullText(SourceAndDestinationLines(text));
   ShowPercent(ProgressBar, lbSub, done, total);
   CopyCancel(cancel);
 }
@@ -111,7 +125,7 @@ void TfmProgressDlg::CopyCancel(bool& cancel) {
 }
 
 void TfmProgressDlg::FormShow() {
-  lbDetails->clear();
+  lbDetails->SetFullText(QString());
   lbSub->clear();
 }
 

@@ -10,6 +10,8 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class TCopyAnimation;
+class TElidedLabel;
 
 class TfmProgressDlg : public TGTForm {
   Q_OBJECT
@@ -22,7 +24,8 @@ class TfmProgressDlg : public TGTForm {
   void BeginOperation(const QString& caption);
   void EndOperation();
 
-  // What the progress reports show: the item's text, the bar and its percentage. Cancelled is
+  // What the progress reports show: the item's text, the bar and its percentage. A text
+  // "<source> to <destination>" is shown as two lines, each shortened in the middle when long. Cancelled is
   // copied into the operation's flag (never cleared there), then pending events run, so that
   // Cancel and the rest of the program stay live.
   void ShowFileProgress(const QString& text, uint64_t done, uint64_t total, bool& cancel);
@@ -31,8 +34,8 @@ class TfmProgressDlg : public TGTForm {
   // Set by Cancel; stays set until the next operation begins.
   bool Cancelled = false;
 
-  QLabel* Animate;
-  QLabel* lbDetails;
+  TCopyAnimation* Animate;
+  TElidedLabel* lbDetails;
   QProgressBar* ProgressBar;
   QPushButton* btCancel;
   QProgressBar* TotalProgressBar;

@@ -16,6 +16,7 @@
 #include "fileman/fileman.h"
 #include "fileman/fileman_text.h"
 #include "fileman/folder_statistics.h"
+#include "fileman/ui/elided_label.h"
 #include "ui/form_translator.h"
 #include "ui/help_request.h"
 #include "ui/run_handler.h"
@@ -49,7 +50,7 @@ TfmProperties::TfmProperties(QWidget* owner)
       image(new QLabel(this)),
       edFilename(new QLineEdit(this)),
       lbType(MakeValue(this, "lbType")),
-      lbLocation(MakeValue(this, "lbLocation")),
+      lbLocation(new TElidedLabel(this)),
       lbSize(MakeValue(this, "lbSize")),
       lbContains(MakeValue(this, "lbContains")),
       lbCreated(MakeValue(this, "lbCreated")),
@@ -62,6 +63,8 @@ TfmProperties::TfmProperties(QWidget* owner)
       Button1(new QPushButton(N_("OK"), this)),
       Button2(new QPushButton(N_("Cancel"), this)) {
   setObjectName(QStringLiteral("fmProperties"));
+  lbLocation->setObjectName(QStringLiteral("lbLocation"));
+  IgnoreTranslation(lbLocation);  // a path of the safe
   image->setObjectName(QStringLiteral("image"));
   image->setFixedSize(32, 32);
   edFilename->setObjectName(QStringLiteral("edFilename"));
@@ -110,7 +113,9 @@ TfmProperties::TfmProperties(QWidget* owner)
 void TfmProperties::ShowItem(TFileMan& fileMan, const TFileManRecord& record, const QString& folder) {
   setWindowTitle(FillPlaceholders(Translation::Translate("%s Properties"), {record.Name}));
   edFilename->setText(record.Name);
-  lbLocation->setText(folder);
+  edFilename->setCursorPosition(0);
+  edFilename->setToolTip(record.Name);  // a long name scrolls out of the edit
+  lbLocation->SetFullText(folder);
   lbType->setText(record.TypeName);
   const QList<QPixmap>& icons = fileMan.IconCache.LargeImages();
   image->setPixmap(record.IconIndex >= 0 && record.IconIndex < icons.size() ? icons[record.IconIndex] : QPixmap());

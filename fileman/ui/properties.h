@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TElidedLabel;
 class TFileMan;
 struct TFileManRecord;
 
@@ -37,7 +38,7 @@ class TfmProperties : public TGTForm {
   QLabel* image;
   QLineEdit* edFilename;
   QLabel* lbType;
-  QLabel* lbLocation;
+  TElidedLabel* lbLocation;
   QLabel* lbSize;
   QLabel* lbContains;
   QLabel* lbCreated;

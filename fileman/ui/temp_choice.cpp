@@ -40,6 +40,7 @@ TfmTempChoice::TfmTempChoice(QWidget* owner)
   layout->addWidget(lbQuestion);
   layout->addWidget(cbDontAsk);
   layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);  // a dialog border: not resizable
 
   connect(btUSB, &QPushButton::clicked, this, [this] { Store(kStoreOnUsb); });
   connect(btPC, &QPushButton::clicked, this, [this] { Store(kStoreOnPc); });
@@ -62,4 +63,6 @@ void TfmTempChoice::showEvent(QShowEvent* event) {
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
+  // The answer is a button press; the box before the buttons must not take the keys.
+  btUSB->setFocus();
 }

@@ -13,6 +13,8 @@
 
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
+#include "fileman/ui/copy_animation.h"
+#include "fileman/ui/elided_label.h"
 #include "fileman/ui/progress_percent.h"
 
 namespace {
@@ -49,14 +51,14 @@ class ProgressDlgTest : public WindowSafeTest {
 };
 
 TEST_F(ProgressDlgTest, ShowsTheOperationApplicationModalWithoutACloseBox) {
-  dialog.lbDetails->setText(QStringLiteral("from the last operation"));
+  dialog.lbDetails->SetFullText(QStringLiteral("from the last operation"));
   dialog.BeginOperation(QStringLiteral("Extracting Files"));
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Extracting Files"));
   EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
   EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(dialog.windowFlags() & Qt::WindowSystemMenuHint);
-  EXPECT_EQ(dialog.lbDetails->text(), QString());
+  EXPECT_EQ(dialog.lbDetails->FullText(), QString());
 
   QTest::keyClick(&dialog, Qt::Key_Escape);
   dialog.close();
@@ -70,7 +72,8 @@ TEST_F(ProgressDlgTest, ShowsTextsAndPercentagesOfFileAndTotal) {
   bool cancel = false;
   dialog.ShowFileProgress(QStringLiteral("/Tom & Jerry.txt to /Private"), 2, 3, cancel);
   dialog.ShowTotalProgress(cancel, 1, 3);
-  EXPECT_EQ(dialog.lbDetails->text(), QStringLiteral("/Tom & Jerry.txt to /Private"));
+  // The source and the destination each have their own line.
+  EXPECT_EQ(dialog.lbDetails->text(), QStringLiteral("/Tom & Jerry.txt\nto /Private"));
   EXPECT_EQ(dialog.lbDetails->textFormat(), Qt::PlainText);
   EXPECT_EQ(dialog.ProgressBar->value(), 67);
   EXPECT_EQ(dialog.lbSub->text(), QStringLiteral("67%"));

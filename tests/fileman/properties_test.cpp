@@ -11,6 +11,7 @@
 #include "fileman/display_text.h"
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
+#include "fileman/ui/elided_label.h"
 #include "ui/translation.h"
 
 namespace {

@@ -1,0 +1,37 @@
+#include "fileman/ui/column_fitter.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QTreeView>
+#include <algorithm>
+
+TColumnFitter::TColumnFitter(QTreeView* view, int stretchingColumn)
+    : QObject(view), view_(view), stretchingColumn_(stretchingColumn) {
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  view->viewport()->installEventFilter(this);
+}
+
+void TColumnFitter::Fit() {
+  QHeaderView* header = view_->header();
+  const int columns = header->count();
+  const QAbstractItemView* view = view_;  // where the cells' size hint is public
+  const auto needed = [&](int column) {
+    return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+  };
+  int others = 0;
+  for (int column = 0; column < columns; ++column) {
+    if (column == stretchingColumn_ || header->isSectionHidden(column)) continue;
+    header->resizeSection(column, needed(column));
+    others += header->sectionSize(column);
+  }
+  if (stretchingColumn_ < columns) {
+    header->resizeSection(stretchingColumn_, std::max(needed(stretchingColumn_), view_->viewport()->width() - others));
+  }
+}
+
+bool TColumnFitter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::Resize) Fit();
+  return QObject::eventFilter(watched, event);
+}

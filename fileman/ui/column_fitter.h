@@ -1,0 +1,24 @@
+#pragma once
+// Sizes the columns of a list to what they hold: every column as wide as its widest cell and
+// its caption, one column stretching over the rest of the list's width but never narrower than
+// its own cells. A list too narrow for them scrolls sideways instead of cutting texts. It fits
+// again whenever the list changes its size; after filling the list, call Fit.
+#include <QObject>
+
+class QTreeView;
+
+class TColumnFitter : public QObject {
+  Q_OBJECT
+
+ public:
+  TColumnFitter(QTreeView* view, int stretchingColumn);
+
+  void Fit();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QTreeView* view_;
+  int stretchingColumn_;
+};
