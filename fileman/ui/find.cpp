@@ -62,7 +62,6 @@ TfmFind::TfmFind(QWidget* owner)
   Button1->setDefault(true);
 
   auto* criteria = new QWidget(this);
-  criteria->setMinimumWidth(kCriteriaMinimumWidth);
   auto* options = new QGroupBox(N_("Options"), criteria);
   auto* optionBoxes = new QVBoxLayout(options);
   for (QCheckBox* box : {cbRecursive, cbCaseSensitive, cbRegex}) optionBoxes->addWidget(box);
@@ -80,6 +79,9 @@ TfmFind::TfmFind(QWidget* owner)
   criteriaLayout->addWidget(options);
   criteriaLayout->addLayout(buttons);
   criteriaLayout->addStretch();
+  // At least this wide, and wider where the texts of the language need it: a fixed minimum
+  // width on the panel itself would hide what its texts ask for.
+  criteriaLayout->addItem(new QSpacerItem(kCriteriaMinimumWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
 
   ResultView->setObjectName(QStringLiteral("ResultView"));
   ResultView->setModel(model_);

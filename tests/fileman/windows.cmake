@@ -17,6 +17,7 @@ kelvane_add_test(fileman_window_tests
     ${KELVANE_TEST_DIR}/progress_dlg_test.cpp
     ${KELVANE_TEST_DIR}/properties_test.cpp
     ${KELVANE_TEST_DIR}/temp_choice_test.cpp
+    ${KELVANE_TEST_DIR}/text_fit_test.cpp
   LIBS kelvane_fileman_ui kelvane_ui_testing
   LABELS "fileman;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

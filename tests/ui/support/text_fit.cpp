@@ -203,8 +203,9 @@ QString FitCaseScope::Name() const {
 
 QString LongSafeFolder() {
   return QStringLiteral(
-      "/Projektunterlagen der Geschäftsführung/Vertragsentwürfe und Verhandlungen 2024"
-      "/Lieferanten aus Süddeutschland/Korrespondenz mit Rechtsanwälten/Unterschriebene Endfassungen");
+      "/Projektunterlagen der Geschäftsführung und des Aufsichtsrats/Vertragsentwürfe und Verhandlungen "
+      "des Geschäftsjahres 2024/Lieferanten und Dienstleister aus Süddeutschland/Korrespondenz mit den "
+      "beauftragten Rechtsanwälten/Unterschriebene Endfassungen mit allen Anlagen");
 }
 
 QString LongFileName() { return QStringLiteral("Rahmenvertrag über Wartungsleistungen (endgültige Fassung).docx"); }
