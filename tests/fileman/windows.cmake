@@ -31,3 +31,19 @@ kelvane_add_test(fileman_clear_copy_tests
     ${KELVANE_TEST_DIR}/recent_documents_test.cpp
   LIBS kelvane_fileman
   LABELS "fileman;unit")
+
+# The smoke run that shows every window of the program, in English and German, under Xvfb and
+# keeps their screenshots in build/<config>/screenshots/windows.
+if(TARGET kelvane_keystore_ui)
+  add_executable(kelvane_window_screens
+    ${KELVANE_TEST_DIR}/window_screens.cpp
+    ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
+    ${KELVANE_TEST_DIR}/support/fileops_fixture.cpp
+    ${KELVANE_TEST_DIR}/support/window_safe_fixture.cpp)
+  target_link_libraries(kelvane_window_screens PRIVATE kelvane_fileman_ui kelvane_keystore_ui kelvane_ui_testing
+                        GTest::gtest GTest::gmock)
+  add_test(NAME window_screens
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/ui/smoke_screens.sh $<TARGET_FILE:kelvane_window_screens>
+            ${CMAKE_BINARY_DIR}/screenshots/windows)
+  set_tests_properties(window_screens PROPERTIES LABELS "ui;window;smoke" TIMEOUT 300 RESOURCE_LOCK xvfb)
+endif()

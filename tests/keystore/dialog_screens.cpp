@@ -1,4 +1,5 @@
 // Shows one account dialog on the screen and saves a screenshot of it, for people to look at:
+//   kelvane_dialog_screens --list
 //   kelvane_dialog_screens login|wizard-passphrase <picture.png>
 // Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved. Fails when
 // the window cannot be shown or grabbed, or when the picture is one flat colour.
@@ -57,6 +58,10 @@ bool IsFlat(const QImage& image) {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const QStringList arguments = QApplication::arguments();
+  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
+    std::printf("login wizard-passphrase\n");
+    return 0;
+  }
   if (arguments.size() != 3) {
     std::fprintf(stderr, "usage: %s login|wizard-passphrase <picture.png>\n", argv[0]);
     return 2;

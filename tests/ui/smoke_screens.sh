@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Shows the log-in dialog and the configuration wizard's passphrase page on a virtual X server and
+# Shows every window a screens program offers (its --list) on a virtual 1920x1080 X server and
 # keeps their screenshots for people to look at; fails unless each is a PNG picture of the size of
 # its window.
-#   smoke_screens.sh <kelvane_dialog_screens> <folder for the screenshots>
+#   smoke_screens.sh <screens program> <folder for the screenshots>
 set -euo pipefail
 program=$1
 folder=$2
@@ -22,10 +22,11 @@ png_size() {
 }
 
 status=0
-for screen in login wizard-passphrase; do
-  picture="$folder/$screen.png"
+screens=$(QT_QPA_PLATFORM=offscreen "$program" --list)
+for screen in $screens; do
+  picture="$folder/${screen/:/-}.png"
   rm -f "$picture"
-  if ! window_size=$(QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24" \
+  if ! window_size=$(QT_QPA_PLATFORM=xcb xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
                        "$program" "$screen" "$picture"); then
     echo "$screen: the program failed" >&2
     status=1

@@ -1,0 +1,225 @@
+// Shows one window of the program on the screen, filled with a file five folders deep, and saves
+// a screenshot of it, for people to look at:
+//   kelvane_window_screens --list
+//   kelvane_window_screens <screen>[:de] <picture.png>
+// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved. Fails when
+// the window cannot be shown or grabbed, or when the picture is one flat colour.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "fileman/fileman_text.h"
+#include "fileman/support/fileops_fixture.h"
+#include "fileman/support/window_safe_fixture.h"
+#include "fileman/ui/file_monitor.h"
+#include "fileman/ui/find.h"
+#include "fileman/ui/progress_dlg.h"
+#include "fileman/ui/properties.h"
+#include "fileman/ui/temp_choice.h"
+#include "keystore/ui/changepass.h"
+#include "keystore/ui/confwiz.h"
+#include "keystore/ui/login.h"
+#include "ui/set_lang.h"
+#include "ui/step_window.h"
+#include "ui/support/text_fit.h"
+#include "ui/translation.h"
+
+namespace {
+
+using namespace FileManTesting;
+
+const QString kTemporaryFolder = QStringLiteral("/run/user/1000/kelvane-temporary-copies/");
+
+// A real safe holding the deep file, made as the window tests make theirs.
+class ScreenSafe : public WindowSafeTest {
+ public:
+  ScreenSafe() {
+    SetUpTestSuite();
+    SetUp();
+    LogInAs(TAccessLevel::Admin);
+    WideString path;
+    for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
+      path += u"/" + folder.toStdU16String();
+      Engine().MakeDir(path);
+    }
+    WriteFile(Engine(), path + u"/" + LongFileName().toStdU16String(), Pattern(2000, 1));
+  }
+  ~ScreenSafe() override { TearDown(); }
+  void TestBody() override {}
+  TFileMan& FileMan() { return *fileMan; }
+
+  TFileManRecord Row(const QString& folder, const QString& name) {
+    std::vector<TFileManRecord> rows;
+    fileMan->ListFolder(folder, rows);
+    for (const TFileManRecord& row : rows) {
+      if (row.Name == name) return row;
+    }
+    return {};
+  }
+};
+
+std::unique_ptr<ScreenSafe> safe;
+
+ScreenSafe& Safe() {
+  if (!safe) safe = std::make_unique<ScreenSafe>();
+  return *safe;
+}
+
+template <typename Window>
+std::unique_ptr<QWidget> Shown(std::unique_ptr<Window> window) {
+  window->show();
+  return window;
+}
+
+std::unique_ptr<QWidget> WizardOn(int page) {
+  auto wizard = std::make_unique<TfmConfWiz>();
+  wizard->tbSize->setRange(64, 120000);
+  wizard->tbSize->setValue(2048);
+  wizard->show();
+  wizard->pcWizard->setCurrentIndex(page);
+  return wizard;
+}
+
+std::unique_ptr<QWidget> Progress() {
+  auto dialog = std::make_unique<TfmProgressDlg>();
+  dialog->BeginOperation(Translation::Translate("Copying"));
+  bool cancel = false;
+  dialog->ShowFileProgress(FillPlaceholders(Translation::Translate("%s to %s"),
+                                            {LongSafeFolder() + u'/' + LongFileName(), kTemporaryFolder}),
+                           40, 100, cancel);
+  dialog->ShowTotalProgress(cancel, 1, 3);
+  return dialog;
+}
+
+std::unique_ptr<QWidget> Properties() {
+  auto dialog = std::make_unique<TfmProperties>();
+  dialog->ShowItem(Safe().FileMan(), Safe().Row(LongSafeFolder(), LongFileName()), LongSafeFolder());
+  dialog->show();
+  return dialog;
+}
+
+std::unique_ptr<QWidget> Find() {
+  auto window = std::make_unique<TfmFind>();
+  window->FileMan = &Safe().FileMan();
+  window->show();
+  window->edFilename->setText(QStringLiteral("*"));
+  window->edLocation->setText(QStringLiteral("/"));
+  window->cbRecursive->setChecked(true);
+  window->Button1->click();
+  return window;
+}
+
+std::unique_ptr<QWidget> FileMonitor() {
+  auto window = std::make_unique<TfmFileMon>();
+  window->FileMan = &Safe().FileMan();
+  for (TMonitoredState state : {TMonitoredState::Editing, TMonitoredState::Finished, TMonitoredState::Cancelled}) {
+    window->Items.push_back({kTemporaryFolder + QStringLiteral("1234567_") + LongFileName(), LongFileName(),
+                             LongSafeFolder(), state, -1, TMonitoredState::Cancelled});
+  }
+  window->Retranslate();
+  window->show();
+  return window;
+}
+
+// The step window belongs to its module; the picture is taken of the window it shows.
+std::unique_ptr<QWidget> StepWindowShown() {
+  ShowStepWindow(QStringLiteral("Tarvix™ Kelvane"),
+                 {QStringLiteral("Writing the audit log"), QStringLiteral("Flushing the file system"),
+                  QStringLiteral("Closing the safe and releasing\nthe device for removal")});
+  NextStep();
+  return nullptr;
+}
+
+const std::map<QString, std::function<std::unique_ptr<QWidget>()>>& Screens() {
+  static const std::map<QString, std::function<std::unique_ptr<QWidget>()>> screens = {
+      {QStringLiteral("login"), [] { return Shown(std::make_unique<TfmLogin>()); }},
+      {QStringLiteral("change-credentials"), [] { return Shown(std::make_unique<TfmChangePass>()); }},
+      {QStringLiteral("wizard-licence"), [] { return WizardOn(0); }},
+      {QStringLiteral("wizard-username"), [] { return WizardOn(1); }},
+      {QStringLiteral("wizard-shred"), [] { return WizardOn(5); }},
+      {QStringLiteral("wizard-congratulations"), [] { return WizardOn(6); }},
+      {QStringLiteral("wizard-size"), [] { return WizardOn(7); }},
+      {QStringLiteral("language"), [] { return Shown(std::make_unique<TfmSetLang>()); }},
+      {QStringLiteral("steps"), StepWindowShown},
+      {QStringLiteral("progress"), Progress},
+      {QStringLiteral("properties"), Properties},
+      {QStringLiteral("find"), Find},
+      {QStringLiteral("file-monitor"), FileMonitor},
+      {QStringLiteral("temporary-copy"), [] { return Shown(std::make_unique<TfmTempChoice>()); }},
+  };
+  return screens;
+}
+
+QWidget* ShownStepWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QLatin1String("StepWindow") && widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+bool IsFlat(const QImage& image) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height() && colours.size() < 3; y += 2) {
+    for (int x = 0; x < image.width() && colours.size() < 3; x += 2) {
+      colours.insert(image.pixel(x, y));
+    }
+  }
+  return colours.size() < 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
+    for (const auto& [name, show] : Screens()) {
+      std::printf("%s %s:de\n", qPrintable(name), qPrintable(name));
+    }
+    return 0;
+  }
+  if (arguments.size() != 3) {
+    std::fprintf(stderr, "usage: %s --list | <screen>[:de] <picture.png>\n", argv[0]);
+    return 2;
+  }
+  const QString screen = arguments[1].section(u':', 0, 0);
+  const QString language = arguments[1].section(u':', 1, 1);
+  const auto found = Screens().find(screen);
+  if (found == Screens().end()) {
+    std::fprintf(stderr, "unknown window: %s\n", qPrintable(screen));
+    return 2;
+  }
+  Translation::UseLanguage(language.isEmpty() ? QStringLiteral("en") : language);
+  std::unique_ptr<QWidget> owned = found->second();
+  QWidget* window = owned ? owned.get() : ShownStepWindow();
+  if (!window || !QTest::qWaitForWindowExposed(window)) {
+    std::fprintf(stderr, "the window was not shown\n");
+    return 1;
+  }
+  QTest::qWait(300);  // lets the window paint everything it shows
+  const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
+  if (picture.isNull() || IsFlat(picture)) {
+    std::fprintf(stderr, "the screenshot is empty\n");
+    return 1;
+  }
+  if (!picture.save(arguments[2], "PNG")) {
+    std::fprintf(stderr, "cannot save %s\n", qPrintable(arguments[2]));
+    return 1;
+  }
+  std::printf("%dx%d\n", window->width(), window->height());
+  owned.reset();
+  CloseStepWindow();
+  safe.reset();
+  return 0;
+}
