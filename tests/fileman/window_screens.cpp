@@ -71,8 +71,13 @@ class ScreenSafe : public WindowSafeTest {
 
 std::unique_ptr<ScreenSafe> safe;
 
+// Made on first use; its set-up starts in English, so the chosen language is taken again.
 ScreenSafe& Safe() {
-  if (!safe) safe = std::make_unique<ScreenSafe>();
+  if (!safe) {
+    const QString language = Translation::CurrentLanguage();
+    safe = std::make_unique<ScreenSafe>();
+    Translation::UseLanguage(language);
+  }
   return *safe;
 }
 
