@@ -6,7 +6,6 @@
 // with zeros first, and a file never shows data it did not write.
 #include <algorithm>
 #include <array>
-#include <ctime>
 
 #include "engine/block_manager.h"
 #include "engine/dentry.h"
@@ -14,6 +13,7 @@
 #include "engine/inode.h"
 #include "engine/inode_manager.h"
 #include "engine/open_file.h"
+#include "platform/wall_clock.h"
 
 namespace EFS {
 
@@ -21,7 +21,7 @@ namespace {
 
 constexpr size_t kZeroChunk = 64 * 1024;
 
-efs_time_t Now() { return static_cast<efs_time_t>(std::time(nullptr)); }
+efs_time_t Now() { return static_cast<efs_time_t>(Platform::WallClockSeconds()); }
 
 // The extent that holds a byte position, with the byte offset at which it begins.
 struct TExtentSpot {

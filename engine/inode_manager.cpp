@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <ctime>
 
 #include "engine/block_bitmap.h"
 #include "engine/block_manager.h"
 #include "engine/efilesystem.h"
 #include "engine/inode_format.h"
+#include "platform/wall_clock.h"
 
 namespace EFS {
 
@@ -45,7 +45,7 @@ TDataStream ToExtent(const ExtentRecord& record, uint8_t flags) {
   return extent;
 }
 
-int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
+int32_t Now() { return static_cast<int32_t>(Platform::WallClockSeconds()); }
 
 bool IsClearOfJournal(const TSuperblock& superblock, uint64_t first, uint64_t count) {
   const uint64_t journal = superblock.JournalStart();

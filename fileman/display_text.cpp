@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "fileman/fileman_text.h"
+#include "platform/wall_clock.h"
 
 namespace {
 
@@ -25,10 +26,9 @@ QString FormatSize(int64_t size) {
 
 QString FormatTime(int32_t time) {
   // Stored times count from 1970; a negative one only comes from a damaged entry.
-  const std::time_t seconds = time;
-  std::tm local{};
-  if (time < 0 || ::localtime_r(&seconds, &local) == nullptr) return TranslateFileManText("Invalid Time");
+  const std::optional<std::tm> local = time < 0 ? std::nullopt : Platform::LocalCalendarTime(time);
+  if (!local) return TranslateFileManText("Invalid Time");
   wchar_t text[260];
-  const std::size_t length = std::wcsftime(text, sizeof text / sizeof text[0], L"%c", &local);
+  const std::size_t length = std::wcsftime(text, sizeof text / sizeof text[0], L"%c", &*local);
   return QString::fromWCharArray(text, static_cast<qsizetype>(length));
 }

@@ -1,6 +1,5 @@
 // The audit log store: the log file in the real root of the safe, and the records that each
 // operation queues and writes when it ends.
-#include <ctime>
 
 #include "fileman/audit_log_codec.h"
 #include "fileman/audit_log_ring.h"
@@ -8,6 +7,7 @@
 #include "fileman/fileman.h"
 #include "fileman/host_address.h"
 #include "fileman/virtual_buf.h"
+#include "platform/wall_clock.h"
 
 using namespace AuditLogFormat;
 using EFS::TEFStream;
@@ -60,7 +60,7 @@ void TFileMan::BeginLogSession() {
 
 void TFileMan::AddLogEntry(TLogOperation operation, const WideString& source, const WideString& destination) {
   TLogEntry entry;
-  entry.Time = static_cast<int32_t>(std::time(nullptr));
+  entry.Time = static_cast<int32_t>(Platform::WallClockSeconds());
   entry.Level = static_cast<uint8_t>(KeySafe->Level);
   entry.Operation = operation;
   FillPathField(entry.Source, source);

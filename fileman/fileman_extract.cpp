@@ -1,6 +1,4 @@
 // Extract: items of the safe into a folder on the PC's disk.
-#include <sys/stat.h>
-
 #include <QFile>
 #include <cerrno>
 
@@ -14,6 +12,8 @@
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
 #include "fileman/staged_host_file.h"
+#include "platform/file_names.h"
+#include "platform/file_status.h"
 #include "platform/system_error_text.h"
 
 namespace {
@@ -26,11 +26,12 @@ constexpr TBulkDriverStyle kExtractStyle{.ErrorFormat = "Error while Extracting 
 
 // A folder that is there is kept; a file or a link in its place is not taken for it.
 void MakeHostFolder(const WideString& destination) {
-  const QByteArray path = QFile::encodeName(QString::fromStdU16String(destination));
-  struct stat status {};
-  if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode)) return;
-  if (::mkdir(path.constData(), 0777) != 0) {
-    throw TFileMan::Err(Platform::FromUtf8(Platform::SystemErrorMessage(errno)));
+  const std::string path = QFile::encodeName(QString::fromStdU16String(destination)).toStdString();
+  Platform::TFileStatus status;
+  if (Platform::PathStatus(path, Platform::TLinks::Refuse, status) == 0 && status.Kind == Platform::TFileKind::Folder)
+    return;
+  if (const int error = Platform::MakeFolder(path, 0777)) {
+    throw TFileMan::Err(Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   }
 }
 

@@ -1,8 +1,5 @@
 #include "fileman/host_source_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -14,26 +11,25 @@
 
 namespace {
 
-int KindError(mode_t mode) {
-  if (S_ISREG(mode)) return 0;
-  return S_ISDIR(mode) ? EISDIR : EINVAL;
+int KindError(Platform::TFileKind kind) {
+  if (kind == Platform::TFileKind::Regular) return 0;
+  return kind == Platform::TFileKind::Folder ? EISDIR : EINVAL;
 }
 
-// Looked at before it is opened, so that opening a device or a pipe never happens; O_NONBLOCK
-// keeps a pipe put in its place meanwhile from blocking, and fstat sees what was opened.
-int OpenRegularFile(const QString& path, struct stat& status, int& error) {
-  const QByteArray name = QFile::encodeName(path);
-  if (::stat(name.constData(), &status) != 0) {
+// Looked at before it is opened, so that opening a device or a pipe never happens; opening
+// without waiting keeps a pipe put in its place meanwhile from blocking, and the open file's own
+// status tells what was opened.
+int OpenRegularFile(const QString& path, Platform::TFileStatus& status, int& error) {
+  const std::string name = QFile::encodeName(path).toStdString();
+  if ((error = Platform::PathStatus(name, Platform::TLinks::Follow, status))) return -1;
+  if ((error = KindError(status.Kind))) return -1;
+  TSysHandleRAII handle(Platform::OpenFile(name, Platform::kOpenRead | Platform::kOpenNoWait));
+  if (handle.Handle() < 0) {
     error = errno;
     return -1;
   }
-  if ((error = KindError(status.st_mode))) return -1;
-  TSysHandleRAII handle(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (handle.Handle() < 0 || ::fstat(handle.Handle(), &status) != 0) {
-    error = errno;
-    return -1;
-  }
-  if ((error = KindError(status.st_mode))) return -1;
+  if ((error = Platform::FileStatus(handle.Handle(), status))) return -1;
+  if ((error = KindError(status.Kind))) return -1;
   return handle.Release();
 }
 
@@ -42,33 +38,32 @@ int OpenRegularFile(const QString& path, struct stat& status, int& error) {
 THostSourceFile::THostSourceFile(const QString& path) : handle_(OpenRegularFile(path, status_, error_)) {}
 
 uint64_t THostSourceFile::Read(uint8_t* buffer, uint64_t capacity) {
-  for (;;) {
-    const ssize_t done = ::read(handle_.Handle(), buffer, capacity);
-    if (done >= 0) return static_cast<uint64_t>(done);
-    if (errno != EINTR) throw FileManErrors::Err(Platform::FromUtf8(Platform::SystemErrorMessage(errno)));
-  }
+  const size_t done = Platform::ReadAvailable(handle_.Handle(), buffer, capacity);
+  if (done == Platform::kReadFailed) throw FileManErrors::Err(Platform::FromUtf8(Platform::SystemErrorMessage(errno)));
+  return done;
 }
 
 void THostSourceFile::EngineTimes(EFS::efs_time_t& creation, EFS::efs_time_t& access,
                                   EFS::efs_time_t& modification) const {
-  access = EngineTimeOfHostSeconds(status_.st_atim.tv_sec);
-  modification = EngineTimeOfHostSeconds(status_.st_mtim.tv_sec);
+  access = EngineTimeOfHostSeconds(status_.AccessTime);
+  modification = EngineTimeOfHostSeconds(status_.ModificationTime);
   const std::optional<int64_t> born = Platform::FileBirthTime(handle_.Handle());
   creation = born ? EngineTimeOfHostSeconds(*born) : modification;
 }
 
 THostItemKind HostItemKind(const QString& path) {
-  const QByteArray name = QFile::encodeName(path);
-  struct stat status {};
-  if (::lstat(name.constData(), &status) != 0) return THostItemKind::Other;
-  if (S_ISDIR(status.st_mode)) return THostItemKind::Folder;
-  if (S_ISLNK(status.st_mode) && ::stat(name.constData(), &status) != 0) return THostItemKind::Other;
-  return S_ISREG(status.st_mode) ? THostItemKind::File : THostItemKind::Other;
+  const std::string name = QFile::encodeName(path).toStdString();
+  Platform::TFileStatus status;
+  if (Platform::PathStatus(name, Platform::TLinks::Refuse, status) != 0) return THostItemKind::Other;
+  if (status.Kind == Platform::TFileKind::Folder) return THostItemKind::Folder;
+  if (status.Kind == Platform::TFileKind::Link && Platform::PathStatus(name, Platform::TLinks::Follow, status) != 0)
+    return THostItemKind::Other;
+  return status.Kind == Platform::TFileKind::Regular ? THostItemKind::File : THostItemKind::Other;
 }
 
 bool HostPathExists(const QString& path) {
-  struct stat status {};
-  return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+  Platform::TFileStatus status;
+  return Platform::PathStatus(QFile::encodeName(path).toStdString(), Platform::TLinks::Refuse, status) == 0;
 }
 
 EFS::efs_time_t EngineTimeOfHostSeconds(int64_t seconds) {

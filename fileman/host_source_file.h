@@ -1,12 +1,11 @@
 #pragma once
 // A file on the PC's disk opened for reading its bytes into the safe. Only a regular file is
 // opened: a folder, a pipe or a device is never read (a pipe could block, a device never end).
-#include <sys/stat.h>
-
 #include <QString>
 #include <cstdint>
 
 #include "engine/efilesystem.h"
+#include "platform/file_status.h"
 #include "platform/raii.h"
 
 class THostSourceFile {
@@ -16,7 +15,7 @@ class THostSourceFile {
   explicit THostSourceFile(const QString& path);
 
   int Error() const { return error_; }
-  uint64_t Size() const { return static_cast<uint64_t>(status_.st_size); }
+  uint64_t Size() const { return static_cast<uint64_t>(status_.Size); }
   // Bytes read into the buffer, 0 at the end of the file. Raises TFileMan::Err with the
   // system's reason when the disk fails the read.
   uint64_t Read(uint8_t* buffer, uint64_t capacity);
@@ -25,7 +24,7 @@ class THostSourceFile {
   void EngineTimes(EFS::efs_time_t& creation, EFS::efs_time_t& access, EFS::efs_time_t& modification) const;
 
  private:
-  struct stat status_ {};
+  Platform::TFileStatus status_;
   int error_ = 0;
   TSysHandleRAII handle_;
 };

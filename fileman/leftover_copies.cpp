@@ -1,7 +1,5 @@
 #include "fileman/leftover_copies.h"
 
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -9,6 +7,7 @@
 
 #include "fileman/fileman_text.h"
 #include "fileman/shredder.h"
+#include "platform/file_names.h"
 
 QStringList FindLeftoverClearCopies(const QStringList& folders) {
   QStringList copies;
@@ -26,7 +25,8 @@ void ShredLeftoverClearCopies(const QStringList& paths) {
   for (const QString& path : paths) {
     try {
       shredder.Shred(path);
-      if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+      if (const int error = Platform::RemoveFile(QFile::encodeName(path).toStdString());
+          error != 0 && error != ENOENT) {
         throw TShredder::Err(
             TranslateFileManText("Could not Delete File %s\nPlease delete it manually").toStdU16String());
       }

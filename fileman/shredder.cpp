@@ -1,16 +1,14 @@
 #include "fileman/shredder.h"
 
 #include <botan/system_rng.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 
 #include "fileman/fileman_text.h"
+#include "platform/file_lock.h"
+#include "platform/file_status.h"
 #include "platform/host_file.h"
 #include "platform/raii.h"
 #include "platform/system_error_text.h"
@@ -31,12 +29,12 @@ TShredder::Err OverwriteFailure(int error) {
 int OpenForShredding(const QString& path) {
   // A link is refused rather than followed: the caller deletes the name it gave, so shredding a
   // link's target would destroy a file nobody asked for. O_NONBLOCK keeps a FIFO from blocking.
-  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const unsigned flags = Platform::kOpenWrite | Platform::kOpenNoLink | Platform::kOpenNoWait;
   TSysHandleRAII handle(Platform::OpenUnbuffered(path.toStdString(), flags).handle);
   if (handle.Handle() < 0) return -1;
-  struct stat status {};
-  if (::fstat(handle.Handle(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  if (::flock(handle.Handle(), LOCK_EX | LOCK_NB) != 0) return -1;
+  Platform::TFileStatus status;
+  if (Platform::FileStatus(handle.Handle(), status) != 0 || status.Kind != Platform::TFileKind::Regular) return -1;
+  if (Platform::LockExclusive(handle.Handle()) != 0) return -1;
   return handle.Release();
 }
 
@@ -54,7 +52,7 @@ void TShredder::Overwrite(int handle, int passes) {
       }
       if (OnProgress) OnProgress(this, QString(), i, BlockCount);
     }
-    if (::fsync(handle) != 0) throw OverwriteFailure(errno);
+    if (const int error = Platform::SyncFile(handle)) throw OverwriteFailure(error);
   }
 }
 
@@ -62,9 +60,9 @@ void TShredder::Shred(const QString& path) {
   TShredProgressRAII progress(this, TranslateFileManText("Shredding File"));
   TSysHandleRAII handle(OpenForShredding(path));
   if (handle.Handle() < 0) throw Err(TranslateFileManText("Unable to open the File!").toStdU16String());
-  struct stat status {};
-  if (::fstat(handle.Handle(), &status) != 0) throw OverwriteFailure(errno);
-  BlockCount = (static_cast<int64_t>(status.st_size) + kBlockSize - 1) / kBlockSize;
+  Platform::TFileStatus status;
+  if (const int error = Platform::FileStatus(handle.Handle(), status)) throw OverwriteFailure(error);
+  BlockCount = (status.Size + kBlockSize - 1) / kBlockSize;
   Overwrite(handle.Handle(), 1);
 }
 

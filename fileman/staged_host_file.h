@@ -9,11 +9,11 @@
 //
 // A clear copy of a safe's file leaves nothing readable behind: whatever of it is dropped, the
 // partial staging file or the old copy that the new one replaces, is shredded before its name goes.
-#include <sys/types.h>
-
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/atomic_replace.h"
 
 enum class TStagedContent { Ordinary, ClearCopy };
 
@@ -22,7 +22,7 @@ class TStagedHostFile {
   // Creates an empty staging file in the target's folder with the permission bits given (less
   // the umask), never through a link. The target is not touched; it need not exist. Raises
   // TFileMan::Err with the system's reason when the file cannot be created.
-  TStagedHostFile(const QString& target, mode_t permissions, TStagedContent content = TStagedContent::Ordinary);
+  TStagedHostFile(const QString& target, unsigned permissions, TStagedContent content = TStagedContent::Ordinary);
   // Removes the staging file unless it was committed. A clear copy that cannot be shredded stays,
   // to be found with the leftover copies of the temporary folder.
   ~TStagedHostFile();
@@ -45,6 +45,5 @@ class TStagedHostFile {
   QString target_;
   TStagedContent content_;
   QString staging_;
-  int handle_ = -1;
-  int64_t written_ = 0;
+  Platform::TAtomicReplace replace_;
 };

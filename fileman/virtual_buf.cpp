@@ -1,20 +1,17 @@
 #include "fileman/virtual_buf.h"
 
-#include <sys/mman.h>
-
 #include <new>
+
+#include "platform/private_mapping.h"
 
 namespace VirtualMemory {
 
 void* Commit(std::size_t bytes) {
-  if (bytes == 0) throw std::bad_alloc();
-  void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED) throw std::bad_alloc();
+  void* pages = Platform::MapPrivatePages(bytes);
+  if (pages == nullptr) throw std::bad_alloc();
   return pages;
 }
 
-void Release(void* pages, std::size_t bytes) noexcept {
-  if (pages != nullptr) ::munmap(pages, bytes);
-}
+void Release(void* pages, std::size_t bytes) noexcept { Platform::UnmapPrivatePages(pages, bytes); }
 
 }  // namespace VirtualMemory

@@ -1,53 +1,25 @@
 #include "keystore/atomic_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "keystore/file_stream.h"
 #include "keystore/stream_errors.h"
 #include "platform/fat_attributes.h"
-#include "platform/raii.h"
+#include "platform/file_names.h"
 
 namespace {
 
-// Runs the fault hook for a step; returns the error to fail with, 0 to go on.
-int InjectedError(const TSaveFaultHook& fault, TSaveStep step) { return fault ? fault(step) : 0; }
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Removes the temporary file unless the rename has taken it over.
-class TTemporaryFile {
+// The new contents on their way into the temporary file; nothing is read back.
+class TReplacementStream : public TStream {
  public:
-  explicit TTemporaryFile(std::string path) : path_(std::move(path)) {}
-  ~TTemporaryFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TTemporaryFile(const TTemporaryFile&) = delete;
-  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+  explicit TReplacementStream(Platform::TAtomicReplace& replace) : replace_(replace) {}
 
-  const std::string& Path() const { return path_; }
-  void Keep() { path_.clear(); }
+  size_t Read(uint8_t*, size_t) override { return 0; }
+  void Write(const uint8_t* buffer, size_t count) override {
+    if (const int error = replace_.Write(buffer, count)) throw EWriteError(error);
+  }
+  uint64_t Remaining() const override { return 0; }
 
  private:
-  std::string path_;
+  Platform::TAtomicReplace& replace_;
 };
-
-void SyncFolder(const std::string& folder, const TSaveFaultHook& fault) {
-  int error = InjectedError(fault, TSaveStep::SyncFolder);
-  if (!error) {
-    TSysHandleRAII handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // Some file systems cannot sync a folder at all (EINVAL); the rename stands there as it is.
-    if (handle.Handle() < 0 || (::fsync(handle.Handle()) != 0 && errno != EINVAL)) error = errno;
-  }
-  if (error) throw EWriteError(error);
-}
 
 }  // namespace
 
@@ -55,27 +27,18 @@ std::string TemporaryPathFor(const std::string& path) { return path + ".tmp"; }
 
 void ReplaceFile(const std::string& path, const std::function<void(TStream&)>& writeContents, uint32_t fatAttributes,
                  const TSaveFaultHook& fault) {
+  Platform::TAtomicReplace replace(path, fault);
   // A temporary file left by a crash is taken over; never follow a link planted in its place.
-  TTemporaryFile temporary(TemporaryPathFor(path));
-  ::unlink(temporary.Path().c_str());
-  int error = InjectedError(fault, TSaveStep::Create);
-  TSysHandleRAII handle(error ? -1
-                              : ::open(temporary.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                       S_IRUSR | S_IWUSR));
-  if (handle.Handle() < 0) throw EFCreateError(path, error ? error : errno);
+  const std::string temporary = TemporaryPathFor(path);
+  Platform::RemoveFile(temporary);
+  if (const int error = replace.Create(temporary, 0600)) throw EFCreateError(path, error);
 
-  TFileStream stream(handle.Handle());
+  TReplacementStream stream(replace);
   writeContents(stream);
-  if ((error = InjectedError(fault, TSaveStep::Write))) throw EWriteError(error);
-  Platform::AddFatAttributes(handle.Handle(), fatAttributes);
+  Platform::AddFatAttributes(replace.Handle(), fatAttributes);
 
-  if ((error = InjectedError(fault, TSaveStep::Sync)) || ::fsync(handle.Handle()) != 0 ||
-      ::close(handle.Release()) != 0)
-    throw EWriteError(error ? error : errno);
-
-  if ((error = InjectedError(fault, TSaveStep::Rename)) || ::rename(temporary.Path().c_str(), path.c_str()) != 0)
-    throw EFCreateError(path, error ? error : errno);
-  temporary.Keep();
-
-  SyncFolder(FolderOf(path), fault);
+  const Platform::TReplaceResult result = replace.Commit();
+  if (result.Error == 0) return;
+  if (result.Step == TSaveStep::Rename) throw EFCreateError(path, result.Error);
+  throw EWriteError(result.Error);
 }

@@ -1,18 +1,18 @@
 #pragma once
-// Replacing a file so that a failure or a crash at any moment leaves the old file or the new
-// one whole, never a truncated file or none: the contents go to a temporary file beside it,
-// which is synced and renamed over the old one before the folder is synced.
+// Saving a file of the key store so that a failure or a crash at any moment leaves the old file
+// or the new one whole, never a truncated file or none (see platform/atomic_replace.h for how).
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "keystore/stream.h"
+#include "platform/atomic_replace.h"
 
-enum class TSaveStep { Create, Write, Sync, Rename, SyncFolder };
+using TSaveStep = Platform::TReplaceStep;
 
 // Called before each step: a non-zero system error number makes that step fail as if the
 // system had returned it. Lets tests fail a save at every point.
-using TSaveFaultHook = std::function<int(TSaveStep)>;
+using TSaveFaultHook = Platform::TReplaceFaultHook;
 
 // Writes the new contents through writeContents, then puts them in place of the file at path.
 // fatAttributes are added where the folder is on FAT (best effort). Raises EFCreateError when

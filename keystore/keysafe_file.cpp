@@ -1,9 +1,4 @@
 // The key file on disk: read under an exclusive lock, replaced whole.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "keystore/file_stream.h"
@@ -11,17 +6,21 @@
 #include "keystore/stream_errors.h"
 #include "keystore/xdr.h"
 #include "platform/fat_attributes.h"
+#include "platform/file_lock.h"
+#include "platform/file_names.h"
+#include "platform/file_status.h"
+#include "platform/host_file.h"
 #include "platform/raii.h"
 
 void TKeySafe::Load(Xdr::TStringList& list) {
   const std::string path = Platform::ToUtf8(KeyFilePath);
-  TSysHandleRAII file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  TSysHandleRAII file(Platform::OpenFile(path, Platform::kOpenRead));
   if (file.Handle() < 0) throw EFOpenError(path, errno);
-  struct stat info {};
-  if (::fstat(file.Handle(), &info) != 0) throw EFOpenError(path, errno);
-  if (S_ISDIR(info.st_mode)) throw EFOpenError(path, EISDIR);
+  Platform::TFileStatus info;
+  if (const int error = Platform::FileStatus(file.Handle(), info)) throw EFOpenError(path, error);
+  if (info.Kind == Platform::TFileKind::Folder) throw EFOpenError(path, EISDIR);
   // Nobody else may hold the key file while it is read.
-  if (::flock(file.Handle(), LOCK_EX | LOCK_NB) != 0) throw EFOpenError(path, errno);
+  if (const int error = Platform::LockExclusive(file.Handle())) throw EFOpenError(path, error);
   TFileStream stream(file.Handle());
   Xdr::TXDRReader(stream).ReadStrings(list);
 }
@@ -33,8 +32,9 @@ void TKeySafe::Save(const Xdr::TStringList& list) {
 }
 
 bool TKeySafe::Exists() {
-  struct stat info {};
-  return ::stat(Platform::ToUtf8(KeyFilePath).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  Platform::TFileStatus info;
+  return Platform::PathStatus(Platform::ToUtf8(KeyFilePath), Platform::TLinks::Follow, info) == 0 &&
+         info.Kind != Platform::TFileKind::Folder;
 }
 
-bool TKeySafe::Delete() { return ::unlink(Platform::ToUtf8(KeyFilePath).c_str()) == 0; }
+bool TKeySafe::Delete() { return Platform::RemoveFile(Platform::ToUtf8(KeyFilePath)) == 0; }

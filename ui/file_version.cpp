@@ -1,7 +1,6 @@
 #include "ui/file_version.h"
 
 #include <dlfcn.h>
-#include <sys/auxv.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/running_program.h"
 #include "ui/last_os_error.h"
 
 namespace {
@@ -80,8 +80,7 @@ std::optional<std::array<uint16_t, 4>> FindRecord(std::ifstream& file) {
 // folder it has left since; the kernel's link always leads to the file.
 bool IsRunningProgram(const Dl_info& object) {
   Dl_info program;
-  return dladdr(reinterpret_cast<const void*>(getauxval(AT_PHDR)), &program) != 0 &&
-         program.dli_fbase == object.dli_fbase;
+  return dladdr(Platform::RunningProgramAddress(), &program) != 0 && program.dli_fbase == object.dli_fbase;
 }
 
 }  // namespace

@@ -1,26 +1,16 @@
 // The clear copies of the file monitor: making one for an outside program, writing it back,
 // and shredding it when the editing ends.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QProgressBar>
-#include <cerrno>
 
 #include "engine/path.h"
+#include "fileman/clear_copy.h"
 #include "fileman/desktop_opener.h"
 #include "fileman/fileman.h"
 #include "fileman/fileman_text.h"
-#include "fileman/recent_documents.h"
 #include "fileman/shredder.h"
 #include "fileman/ui/file_monitor.h"
 #include "fileman/ui/progress_percent.h"
-#include "platform/clock.h"
-#include "platform/file_holders.h"
-#include "platform/private_folder.h"
-#include "platform/system_error_text.h"
 #include "ui/message_box.h"
 #include "ui/translation.h"
 
@@ -32,36 +22,14 @@ QString Format(const char* format, std::initializer_list<QString> args) {
   return FillPlaceholders(Translation::Translate(format), args);
 }
 
-QString SystemError(int error) { return QString::fromStdString(Platform::SystemErrorMessage(error)); }
-
-bool Exists(const QString& path) {
-  struct stat status {};
-  return ::lstat(QFile::encodeName(path).constData(), &status) == 0 || errno != ENOENT;
-}
-
-bool IsRegularFile(const QString& path) {
-  struct stat status {};
-  return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// "<folder>/<tick>_<name>", the tick written as a signed 32-bit number. A name in use (the same
-// file opened twice within a tick) takes the next tick, so no two editings share a copy.
-QString NewCopyPath(const QString& folder, const QString& name) {
-  const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-  for (uint32_t tick = Platform::TickCount();; ++tick) {
-    const QString path = prefix + QString::number(static_cast<int32_t>(tick)) + u'_' + name;
-    if (!Exists(path)) return path;
-  }
-}
-
 }  // namespace
 
 void TfmFileMon::OpenForOutsideEdit(const QString& name, const QString& folder, const QString& temporaryFolder) {
-  if (const int error = Platform::MakeFolders(QFile::encodeName(temporaryFolder).toStdString())) {
-    Inform(Format(N_("Could not create the temporary folder %s\n%s"), {temporaryFolder, SystemError(error)}));
+  if (const QString reason = MakeClearCopyFolder(temporaryFolder); !reason.isEmpty()) {
+    Inform(Format(N_("Could not create the temporary folder %s\n%s"), {temporaryFolder, reason}));
     return;
   }
-  const QString path = NewCopyPath(temporaryFolder, name);
+  const QString path = NewClearCopyPath(temporaryFolder, name);
   try {
     FileMan->ExtractForOpen(name, path);
   } catch (const TFileMan::ENoSpaceErr&) {
@@ -77,7 +45,7 @@ void TfmFileMon::OpenForOutsideEdit(const QString& name, const QString& folder, 
     return;
   }
   // Nothing was extracted when the file has left the safe's folder meanwhile.
-  if (!IsRegularFile(path)) return;
+  if (!ClearCopyIsInPlace(path)) return;
 
   TMonitoredItem item;
   item.TemporaryPath = path;
@@ -105,7 +73,7 @@ void TfmFileMon::btFinishClick() {
       Confirm(N_("Do you want to finish Editing of %s?\n(Please close the external application used to edit the File "
                  "before you continue.)"),
               *item)) {
-    if (Platform::CheckFileNotHeld(QFile::encodeName(item->TemporaryPath).toStdString()) != 0) {
+    if (ClearCopyIsHeld(item->TemporaryPath)) {
       Inform(Format(N_("Couldn't Open File %s\nPlease close all the applications using this File and try again."),
                     {item->TemporaryPath}));
       return;
@@ -131,33 +99,14 @@ void TfmFileMon::btFinishClick() {
 }
 
 void TfmFileMon::CleanUp(TMonitoredItem& item) {
-  const QString& path = item.TemporaryPath;
-  // A copy that is gone already (deleted by hand after a failed clean-up) leaves nothing to do.
-  if (Exists(path)) {
-    TShredder shredder;
-    shredder.OnBegin = [this](TShredder*, const QString&) { ShredBegin(); };
-    shredder.OnProgress = [this](TShredder*, const QString&, int64_t done, int64_t total) {
-      ShredProgress(done, total);
-    };
-    shredder.OnEnd = [this](TShredder*) { ShredEnd(); };
-    bool cleaned = false;
-    try {
-      shredder.Shred(path);
-      // Only a shredded copy is deleted: a copy that keeps its clear data stays in sight.
-      cleaned = ::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT;
-      if (!cleaned) Inform(Format(N_("Could not Delete File %s\nPlease delete it manually"), {path}));
-    } catch (const TShredder::Err& error) {
-      Inform(Format(N_("Error while shredding temporary clear File %s\n%s"),
-                    {path, QString::fromStdU16String(error.Message)}));
-    }
-    if (!cleaned) {
-      RemoveRecentShortcuts(path);
-      item.State = TMonitoredState::NotCleanedUp;
-      return;
-    }
-  }
-  RemoveRecentShortcuts(path);
-  item.State = item.EndState;
+  TShredder shredder;
+  shredder.OnBegin = [this](TShredder*, const QString&) { ShredBegin(); };
+  shredder.OnProgress = [this](TShredder*, const QString&, int64_t done, int64_t total) { ShredProgress(done, total); };
+  shredder.OnEnd = [this](TShredder*) { ShredEnd(); };
+  const TClearCopyCleanUp outcome = CleanUpClearCopy(item.TemporaryPath, shredder);
+  if (!outcome.Failure.isEmpty()) Inform(outcome.Failure);
+  // A copy that keeps its clear data stays in sight.
+  item.State = outcome.Cleaned ? item.EndState : TMonitoredState::NotCleanedUp;
 }
 
 void TfmFileMon::ShredBegin() {

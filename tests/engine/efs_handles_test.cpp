@@ -8,6 +8,7 @@
 
 #include "efs_fixture.h"
 #include "engine/efilesystem.h"
+#include "platform/wall_clock.h"
 
 namespace EFS::Testing {
 namespace {
@@ -275,6 +276,25 @@ TEST_F(EfsHandles, TimesByHandle) {
   Remount();
   EXPECT_TRUE(fs_.GetTimes(u"/f", &c, &a, &m));
   EXPECT_EQ((std::vector<efs_time_t>{c, a, m}), (std::vector<efs_time_t>{1000, 2000, 3000}));
+}
+
+TEST_F(EfsHandles, NewFilesAndWritesAreStampedWithTheWallClock) {
+  struct TClockOverride {
+    ~TClockOverride() { Platform::SetWallClockOverride(std::nullopt); }
+  } restore;
+  Platform::SetWallClockOverride(1'234'567'890);
+  const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, 0, 0);
+  efs_time_t c = 0, a = 0, m = 0;
+  EXPECT_TRUE(fs_.GetTimesByHandle(handle, &c, &a, &m));
+  EXPECT_EQ((std::vector<efs_time_t>{c, a, m}), (std::vector<efs_time_t>{1'234'567'890, 1'234'567'890, 1'234'567'890}));
+
+  Platform::SetWallClockOverride(1'300'000'000);
+  Put(handle, "later");
+  fs_.Close(handle);
+  Remount();
+  EXPECT_TRUE(fs_.GetTimes(u"/f", &c, &a, &m));
+  EXPECT_EQ(c, 1'234'567'890);
+  EXPECT_EQ(m, 1'300'000'000) << "a write moves only the modification time";
 }
 
 TEST_F(EfsHandles, AWriteThroughHandleReachesTheContainerBeforeWriteReturns) {

@@ -22,11 +22,12 @@ kelvane_add_test(fileman_window_tests
   LABELS "fileman;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
-# What the windows stand on for clear copies: the desktop's recent files and the leftovers of
-# an earlier run.
+# What the windows stand on for clear copies: their life from naming to clean-up, the desktop's
+# recent files and the leftovers of an earlier run.
 kelvane_add_test(fileman_clear_copy_tests
   SOURCES
     ${KELVANE_TEST_DIR}/support/host_folder.cpp
+    ${KELVANE_TEST_DIR}/clear_copy_life_test.cpp
     ${KELVANE_TEST_DIR}/leftover_copies_test.cpp
     ${KELVANE_TEST_DIR}/recent_documents_test.cpp
   LIBS kelvane_fileman

@@ -24,7 +24,7 @@ std::string NewFile(const std::string& folder) {
 TEST(HostFile, UnbufferedOpenFallsBackWhereODirectIsRefused) {
   if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no tmpfs at /dev/shm";
   const std::string path = NewFile("/dev/shm");
-  const Platform::TUnbufferedOpen opened = Platform::OpenUnbuffered(path, O_RDWR | O_CLOEXEC);
+  const Platform::TUnbufferedOpen opened = Platform::OpenUnbuffered(path, Platform::kOpenWrite);
   TSysHandleRAII handle(opened.handle);
   ASSERT_GE(opened.handle, 0);
   if (opened.direct) {
@@ -38,7 +38,8 @@ TEST(HostFile, UnbufferedOpenFallsBackWhereODirectIsRefused) {
 }
 
 TEST(HostFile, UnbufferedOpenOfAMissingFileTellsWhy) {
-  const Platform::TUnbufferedOpen opened = Platform::OpenUnbuffered(::testing::TempDir() + "/no such file", O_RDWR);
+  const Platform::TUnbufferedOpen opened =
+      Platform::OpenUnbuffered(::testing::TempDir() + "/no such file", Platform::kOpenWrite);
   EXPECT_EQ(opened.handle, -1);
   EXPECT_EQ(errno, ENOENT);
 }

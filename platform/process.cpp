@@ -1,0 +1,9 @@
+#include "platform/process.h"
+
+#include <unistd.h>
+
+namespace Platform {
+
+int ProcessId() { return static_cast<int>(::getpid()); }
+
+}  // namespace Platform
