@@ -25,6 +25,9 @@ constexpr uint16_t kBlockSize = 4096;
 constexpr uint64_t kBlocks = 64;
 constexpr int kThreads = 6;
 constexpr auto kRunTime = 2s;
+// The workers go on past the run time until this much work is done, so a loaded machine
+// stretches the run instead of failing it.
+constexpr int kMinimumEach = 101;
 
 // The data of one version of one block: every byte depends on both, so a block read from the
 // wrong place or an old version never passes for the right one.
@@ -59,7 +62,7 @@ class TWorker {
       : scheduler_(scheduler), ledger_(ledger), counts_(counts), random_(seed) {}
 
   void Run(std::chrono::steady_clock::time_point end) {
-    while (std::chrono::steady_clock::now() < end) {
+    while (std::chrono::steady_clock::now() < end || counts_.reads < kMinimumEach || counts_.writes < kMinimumEach) {
       const unsigned choice = random_() % 100;
       if (choice < 35) {
         Read(random_() % kBlocks);
@@ -175,8 +178,8 @@ TEST(SchedulerStress, ReadsSeeTheLastWriteOfBlocksSharedByManyThreadsAndTheDiskH
   container.Close();
 
   EXPECT_EQ(counts.mismatches, 0);
-  EXPECT_GT(counts.reads, 100);
-  EXPECT_GT(counts.writes, 100);
+  EXPECT_GE(counts.reads, kMinimumEach);
+  EXPECT_GE(counts.writes, kMinimumEach);
   EXPECT_LT(counts.longestWaitMs, TScheduler::kIdleWait.count()) << "a waited transfer sat out the idle time-out";
 
   for (uint64_t number = 0; number < kBlocks; ++number) {
