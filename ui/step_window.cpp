@@ -1,9 +1,7 @@
 #include "ui/step_window.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "ui/message_box.h"
 #include "ui/step_marks.h"
 #include "ui/translation.h"
+#include "ui/widgets/centre_on_screen.h"
 
 namespace {
 
@@ -50,14 +49,6 @@ void SetTextColour(QLabel* label, const QColor& colour) {
   label->setPalette(palette);
 }
 
-void CentreOnDesktop(QWidget* window) {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-  }
-}
-
 }  // namespace
 
 void ShowStepWindow(const QString& title, const QStringList& captions) {
@@ -93,7 +84,7 @@ void ShowStepWindow(const QString& title, const QStringList& captions) {
   }
   window->resize(kLabelLeft + widestLabel + kRightMargin,
                  static_cast<int>(captions.size()) * kRowHeight + 2 * kTopMargin);
-  CentreOnDesktop(window);
+  CentreOnScreen(window);
 
   stepWindow.current = 1;
   ShowMark(stepWindow, 0, StepMark::Current);

@@ -9,6 +9,7 @@
 
 #include "fileman/ui/progress_percent.h"
 #include "ui/form_translator.h"
+#include "ui/run_handler.h"
 #include "ui/translation.h"
 
 namespace {
@@ -80,7 +81,7 @@ TfmProgressDlg::TfmProgressDlg(QWidget* owner)
   setMaximumHeight(kMaximumHeight);
   resize(kWidth, kMinimumHeight);
 
-  connect(btCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
+  ConnectHandler(btCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
   TranslateComponent();
 }
 
