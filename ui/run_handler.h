@@ -57,6 +57,7 @@ class Slot {
   Handler handler_;
 };
 
+// A member function is called on the receiver; any other handler as it is.
 template <typename Receiver, typename Handler>
 auto Bind(Receiver* receiver, Handler handler) {
   if constexpr (std::is_member_function_pointer_v<Handler>) {
