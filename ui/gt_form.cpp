@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "ui/form_translator.h"
+#include "ui/help_request.h"
+#include "ui/run_handler.h"
 
 TGTForm::TGTForm(QWidget* owner) : QDialog(owner) {}
 
@@ -58,6 +61,15 @@ QMenuBar* TGTForm::DetachMenu() {
 }
 
 void TGTForm::AttachMenu() { SetMainMenu(savedMenu_); }
+
+void TGTForm::SetHelpContext(int helpContext) {
+  helpContext_ = helpContext;
+  if (!helpKey_) {
+    helpKey_ = new QShortcut(QKeySequence::HelpContents, this);
+    ConnectHandler(helpKey_, &QShortcut::activated, this, [this] { RequestHelp(helpContext_); });
+  }
+  helpKey_->setEnabled(helpContext_ != 0);
+}
 
 void TGTForm::SetActionList(TActionList* list) { actionList_ = list; }
 

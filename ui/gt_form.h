@@ -2,12 +2,14 @@
 // The base of every window of the program but the paragraph dialog and the step window: it
 // shows itself in the user's language and translates itself again after a switch, and it can
 // lend its menu bar to the main window and suspend its actions while it sits in a hidden tab.
+// A form with a help topic names it once with SetHelpContext; F1 then opens it.
 #include <QDialog>
 #include <QPointer>
 
 #include "ui/action_list.h"
 
 class QMenuBar;
+class QShortcut;
 
 class TGTForm : public QDialog {
   Q_OBJECT
@@ -32,6 +34,11 @@ class TGTForm : public QDialog {
   // Shows the form's own menu bar again.
   void AttachMenu();
 
+  // The help topic F1 opens while the form is active; 0, the start, opens none. The first call
+  // installs the key; later calls change the topic it opens.
+  void SetHelpContext(int helpContext);
+  int HelpContext() const { return helpContext_; }
+
   void SetActionList(TActionList* list);
   void SuspendActions();
   void ResumeActions();
@@ -46,4 +53,6 @@ class TGTForm : public QDialog {
  private:
   QPointer<QMenuBar> savedMenu_;
   QPointer<TActionList> actionList_;
+  QShortcut* helpKey_ = nullptr;
+  int helpContext_ = 0;
 };

@@ -99,6 +99,7 @@ void TexImageList::SetDisabledImages(TexImageList* images) {
   }
   disabledImages_ = images;
   if (images) {
+    // A signal relayed as our own, no handler: plain wiring.
     connect(images, &TexImageList::Changed, this, &TexImageList::Changed);
   }
   emit Changed();

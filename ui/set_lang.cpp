@@ -9,6 +9,7 @@
 
 #include "ui/form_translator.h"
 #include "ui/language_list.h"
+#include "ui/run_handler.h"
 #include "ui/translation.h"
 
 namespace {
@@ -39,10 +40,10 @@ TfmSetLang::TfmSetLang(QWidget* owner)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(lbLanguages, &QListWidget::itemSelectionChanged, this,
-          [this] { btOK->setEnabled(!SelectedCode().isEmpty()); });
+  ConnectHandler(btOK, &QPushButton::clicked, this, &QDialog::accept);
+  ConnectHandler(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectHandler(lbLanguages, &QListWidget::itemSelectionChanged, this,
+                 [this] { btOK->setEnabled(!SelectedCode().isEmpty()); });
 
   LanguageList().SetUseInstalled(true);
   LanguageList().Rebuild();

@@ -1,9 +1,7 @@
 #include "ui/step_window.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QWidget>
 #include <algorithm>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "ui/message_box.h"
 #include "ui/step_marks.h"
 #include "ui/translation.h"
+#include "ui/widgets/centre_on_screen.h"
 
 namespace {
 
@@ -48,14 +47,6 @@ void SetTextColour(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);
   label->setPalette(palette);
-}
-
-void CentreOnDesktop(QWidget* window) {
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
-  }
 }
 
 }  // namespace
@@ -96,7 +87,7 @@ void ShowStepWindow(const QString& title, const QStringList& captions) {
   // The title bar shows the whole title too.
   const int titleWidth = window->fontMetrics().horizontalAdvance(title) + 2 * kRightMargin;
   window->resize(std::max(kLabelLeft + widestLabel + kRightMargin, titleWidth), top + kTopMargin);
-  CentreOnDesktop(window);
+  CentreOnScreen(window);
 
   stepWindow.current = 1;
   ShowMark(stepWindow, 0, StepMark::Current);

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -13,7 +12,6 @@
 #include "fileman/recent_documents.h"
 #include "fileman/ui/column_fitter.h"
 #include "ui/form_translator.h"
-#include "ui/help_request.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
 #include "ui/translation.h"
@@ -79,10 +77,9 @@ TfmFileMon::TfmFileMon(QWidget* owner)
   layout->addLayout(buttons);
   resize(520, 300);
 
-  connect(btFinish, &QPushButton::clicked, this, [this] { RunHandler([this] { btFinishClick(); }); });
-  connect(btCancel, &QPushButton::clicked, this, [this] { RunHandler([this] { btCancelClick(); }); });
-  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-          [] { RequestHelp(kFileMonitorHelpContext); });
+  ConnectHandler(btFinish, &QPushButton::clicked, this, &TfmFileMon::btFinishClick);
+  ConnectHandler(btCancel, &QPushButton::clicked, this, &TfmFileMon::btCancelClick);
+  SetHelpContext(kFileMonitorHelpContext);
   FillFileView();
   TranslateComponent();
 }

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -21,7 +20,6 @@
 #include "fileman/ui/column_fitter.h"
 #include "fileman/ui/search_result_model.h"
 #include "platform/wide_exception.h"
-#include "ui/help_request.h"
 #include "ui/run_handler.h"
 #include "ui/translation.h"
 
@@ -101,11 +99,10 @@ TfmFind::TfmFind(QWidget* owner)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(splitter);
 
-  connect(Button1, &QPushButton::clicked, this, [this] { RunHandler([this] { Button1Click(); }); });
-  connect(btClear, &QPushButton::clicked, this, [this] { btClearClick(); });
-  connect(ResultView, &QTreeView::doubleClicked, this, [this] { RunHandler([this] { ResultViewDblClick(); }); });
-  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-          [] { RequestHelp(kFindHelpContext); });
+  ConnectHandler(Button1, &QPushButton::clicked, this, &TfmFind::Button1Click);
+  ConnectHandler(btClear, &QPushButton::clicked, this, &TfmFind::btClearClick);
+  ConnectHandler(ResultView, &QTreeView::doubleClicked, this, &TfmFind::ResultViewDblClick);
+  SetHelpContext(kFindHelpContext);
   TranslateComponent();
 }
 

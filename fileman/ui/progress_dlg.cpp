@@ -10,6 +10,7 @@
 #include "fileman/ui/elided_label.h"
 #include "fileman/ui/progress_percent.h"
 #include "ui/form_translator.h"
+#include "ui/run_handler.h"
 #include "ui/translation.h"
 
 namespace {
@@ -94,7 +95,7 @@ TfmProgressDlg::TfmProgressDlg(QWidget* owner)
   setMinimumHeight(kMinimumHeight);
   resize(kWidth, kMinimumHeight);
 
-  connect(btCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
+  ConnectHandler(btCancel, &QPushButton::clicked, this, [this] { Cancelled = true; });
   TranslateComponent();
 }
 

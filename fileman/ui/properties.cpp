@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -18,7 +17,6 @@
 #include "fileman/folder_statistics.h"
 #include "fileman/ui/elided_label.h"
 #include "ui/form_translator.h"
-#include "ui/help_request.h"
 #include "ui/run_handler.h"
 #include "ui/translation.h"
 
@@ -103,10 +101,9 @@ TfmProperties::TfmProperties(QWidget* owner)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-          [this] { RequestHelp(helpContext_); });
+  ConnectHandler(Button1, &QPushButton::clicked, this, &QDialog::accept);
+  ConnectHandler(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  SetHelpContext(kFilePropertiesHelpContext);
   TranslateComponent();
 }
 
@@ -123,11 +120,11 @@ void TfmProperties::ShowItem(TFileMan& fileMan, const TFileManRecord& record, co
   const QString path = QString::fromStdU16String(EFS::JoinPath(folder.toStdU16String(), record.Name.toStdU16String()));
   if (record.IsFolder()) {
     lbContains->setText(CountContents(fileMan, path));
-    helpContext_ = kFolderPropertiesHelpContext;
+    SetHelpContext(kFolderPropertiesHelpContext);
   } else {
     lbContains->clear();
     lbSize->setText(FormatSize(static_cast<int64_t>(record.Size)));
-    helpContext_ = kFilePropertiesHelpContext;
+    SetHelpContext(kFilePropertiesHelpContext);
   }
   lbCreated->setText(FormatTime(record.CreationTime));
   lbModified->setText(FormatTime(record.ModificationTime));

@@ -32,7 +32,6 @@ class TfmProperties : public TGTForm {
   uint16_t AttributesFromChecks(uint16_t attributes) const;
 
   // 3001 for a file, 4001 for a folder.
-  int HelpContext() const { return helpContext_; }
 
   QTabWidget* PageControl;
   QLabel* image;
@@ -54,6 +53,4 @@ class TfmProperties : public TGTForm {
  private:
   // Shows the size of everything below the folder and returns the "Contains:" text.
   QString CountContents(TFileMan& fileMan, const QString& path);
-
-  int helpContext_ = kFilePropertiesHelpContext;
 };

@@ -1,16 +1,14 @@
 #include "fileman/ui/temp_choice.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 
-#include "ui/help_request.h"
+#include "ui/run_handler.h"
 #include "ui/translation.h"
+#include "ui/widgets/centre_on_screen.h"
 
 TfmTempChoice::TfmTempChoice(QWidget* owner)
     : TGTForm(owner),
@@ -42,11 +40,10 @@ TfmTempChoice::TfmTempChoice(QWidget* owner)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);  // a dialog border: not resizable
 
-  connect(btUSB, &QPushButton::clicked, this, [this] { Store(kStoreOnUsb); });
-  connect(btPC, &QPushButton::clicked, this, [this] { Store(kStoreOnPc); });
-  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-          [] { RequestHelp(kTempChoiceHelpContext); });
+  ConnectHandler(btUSB, &QPushButton::clicked, this, [this] { Store(kStoreOnUsb); });
+  ConnectHandler(btPC, &QPushButton::clicked, this, [this] { Store(kStoreOnPc); });
+  ConnectHandler(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  SetHelpContext(kTempChoiceHelpContext);
   TranslateComponent();
 }
 
@@ -58,11 +55,7 @@ void TfmTempChoice::Store(uint8_t choice) {
 
 void TfmTempChoice::showEvent(QShowEvent* event) {
   TGTForm::showEvent(event);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnScreen(this);
   // The answer is a button press; the box before the buttons must not take the keys.
   btUSB->setFocus();
 }

@@ -4,15 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "keystore/ui/credential_edits.h"
 #include "keystore/ui/new_secret.h"
-#include "keystore/ui/screen_centre.h"
-#include "ui/help_request.h"
 #include "ui/message_box.h"
+#include "ui/run_handler.h"
 #include "ui/translation.h"
+#include "ui/widgets/centre_on_screen.h"
 
 namespace {
 
@@ -61,10 +60,9 @@ TfmChangePass::TfmChangePass(QWidget* owner)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
-          [] { RequestHelp(kChangePassHelpContext); });
+  ConnectHandler(btOK, &QPushButton::clicked, this, &QDialog::accept);
+  ConnectHandler(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  SetHelpContext(kChangePassHelpContext);
   TranslateComponent();
 }
 

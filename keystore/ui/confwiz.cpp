@@ -9,12 +9,13 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "keystore/ui/action_button.h"
 #include "keystore/ui/licence_text.h"
-#include "keystore/ui/screen_centre.h"
 #include "ui/form_translator.h"
 #include "ui/help_request.h"
+#include "ui/run_handler.h"
 #include "ui/translation.h"
+#include "ui/widgets/action_button.h"
+#include "ui/widgets/centre_on_screen.h"
 
 namespace {
 
@@ -96,15 +97,15 @@ TfmConfWiz::TfmConfWiz(QWidget* owner)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(acNext, &QAction::triggered, this, &TfmConfWiz::acNextExecute);
-  connect(acBack, &QAction::triggered, this, &TfmConfWiz::acBackExecute);
-  connect(acFinish, &QAction::triggered, this, &QDialog::accept);
-  connect(acCancel, &QAction::triggered, this, &QDialog::reject);
-  connect(acHelp, &QAction::triggered, this, &TfmConfWiz::acHelpExecute);
-  connect(cbAgree, &QRadioButton::toggled, this, &TfmConfWiz::cbAgreeClick);
-  connect(tbSize, &QSlider::valueChanged, this, &TfmConfWiz::tbSizeChange);
-  connect(tbSize, &QSlider::rangeChanged, this, &TfmConfWiz::tbSizeChange);
-  connect(tbSize, &QSlider::rangeChanged, this, [this](int minimum, int maximum) {
+  ConnectHandler(acNext, &QAction::triggered, this, &TfmConfWiz::acNextExecute);
+  ConnectHandler(acBack, &QAction::triggered, this, &TfmConfWiz::acBackExecute);
+  ConnectHandler(acFinish, &QAction::triggered, this, &QDialog::accept);
+  ConnectHandler(acCancel, &QAction::triggered, this, &QDialog::reject);
+  ConnectHandler(acHelp, &QAction::triggered, this, &TfmConfWiz::acHelpExecute);
+  ConnectHandler(cbAgree, &QRadioButton::toggled, this, &TfmConfWiz::cbAgreeClick);
+  ConnectHandler(tbSize, &QSlider::valueChanged, this, &TfmConfWiz::tbSizeChange);
+  ConnectHandler(tbSize, &QSlider::rangeChanged, this, &TfmConfWiz::tbSizeChange);
+  ConnectHandler(tbSize, &QSlider::rangeChanged, this, [this](int minimum, int maximum) {
     // Ten steps across whatever the drive offers, for the ticks and for Page Up and Page Down.
     const int step = qMax(1, (maximum - minimum) / 10);
     tbSize->setTickInterval(step);

@@ -10,9 +10,10 @@
 #include "keystore/ansi_secret.h"
 #include "keystore/ui/credential_edits.h"
 #include "keystore/ui/dialog_pictures.h"
-#include "keystore/ui/screen_centre.h"
 #include "ui/message_box.h"
+#include "ui/run_handler.h"
 #include "ui/translation.h"
+#include "ui/widgets/centre_on_screen.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ TfmLogin::TfmLogin(QWidget* owner)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectHandler(btOK, &QPushButton::clicked, this, &QDialog::accept);
+  ConnectHandler(btCancel, &QPushButton::clicked, this, &QDialog::reject);
   TranslateComponent();
 }
 

@@ -7,9 +7,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "keystore/ui/action_button.h"
 #include "keystore/ui/confwiz.h"
 #include "ui/support/window_test.h"
+#include "ui/widgets/action_button.h"
 
 class ConfWizTest : public WindowTest {
  protected:

@@ -13,9 +13,9 @@
 #include <memory>
 #include <set>
 
-#include "keystore/ui/action_button.h"
 #include "keystore/ui/confwiz.h"
 #include "keystore/ui/login.h"
+#include "ui/widgets/action_button.h"
 
 namespace {
 

@@ -11,12 +11,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "platform/wide_exception.h"
 #include "ui/form_translator.h"
+#include "ui/help_request.h"
 #include "ui/support/window_test.h"
 #include "ui/translation.h"
 
@@ -258,6 +262,42 @@ TEST_F(GTFormTest, SuspendsTheShortcutsOfItsActionsAndResumesThem) {
   EXPECT_EQ(form.action->shortcut(), QKeySequence(Qt::Key_F1));
   EXPECT_EQ(form.actionWithHint->shortcuts(),
             (QList<QKeySequence>{QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}));
+}
+
+TEST_F(GTFormTest, HelpKeyOpensTheTopicSetLastAndNoneWithoutOne) {
+  QList<int> asked;
+  const HelpHandler previous = SetHelpHandler([&](int context) { asked << context; });
+  TextsForm form;
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+  QTest::keyClick(form.edit, Qt::Key_F1);  // no topic yet: no key either
+  EXPECT_TRUE(form.findChildren<QShortcut*>().isEmpty());
+  form.SetHelpContext(3001);
+  QTest::keyClick(form.edit, Qt::Key_F1);
+  form.SetHelpContext(4001);  // a folder shown after a file
+  QTest::keyClick(form.list, Qt::Key_F1);
+  form.SetHelpContext(0);
+  QTest::keyClick(form.edit, Qt::Key_F1);
+  SetHelpHandler(previous);
+
+  EXPECT_EQ(asked, (QList<int>{3001, 4001}));
+  EXPECT_EQ(form.HelpContext(), 0);
+  EXPECT_EQ(form.findChildren<QShortcut*>().size(), 1);
+}
+
+TEST_F(GTFormTest, HelpKeyShowsWhatTheHelpHandlerThrows) {
+  const HelpHandler previous = SetHelpHandler([](int) { throw EWideException(u"The help file cannot be found!"); });
+  TextsForm form;
+  form.SetHelpContext(6001);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  answerer.Answer({DialogButton::OK});
+  QTest::keyClick(form.edit, Qt::Key_F1);
+  SetHelpHandler(previous);
+  EXPECT_EQ(answerer.AskedTexts(), QStringList{QStringLiteral("The help file cannot be found!")});
 }
 
 }  // namespace

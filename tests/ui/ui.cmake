@@ -22,6 +22,8 @@ kelvane_add_test(ui_window_tests
     ${KELVANE_TEST_DIR}/set_lang_test.cpp
     ${KELVANE_TEST_DIR}/step_window_test.cpp
     ${KELVANE_TEST_DIR}/text_fit_test.cpp
+    ${KELVANE_TEST_DIR}/widgets/action_button_test.cpp
+    ${KELVANE_TEST_DIR}/widgets/centre_on_screen_test.cpp
   LIBS kelvane_ui_testing
   LABELS "ui;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

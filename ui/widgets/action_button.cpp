@@ -1,12 +1,13 @@
-#include "keystore/ui/action_button.h"
+#include "ui/widgets/action_button.h"
 
 #include <QAction>
 
 #include "ui/form_translator.h"
+#include "ui/run_handler.h"
 
 TActionButton::TActionButton(QWidget* parent) : QPushButton(parent) {
   IgnoreTranslation(this);  // its text is the action's, which the form translates
-  connect(this, &QPushButton::clicked, this, [this] {
+  ConnectHandler(this, &QPushButton::clicked, this, [this] {
     if (action_ && action_->isEnabled()) {
       action_->trigger();
     }
@@ -17,7 +18,7 @@ void TActionButton::SetAction(QAction* action) {
   disconnect(changed_);
   action_ = action;
   if (action_) {
-    changed_ = connect(action_, &QAction::changed, this, &TActionButton::FollowAction);
+    changed_ = ConnectHandler(action_.data(), &QAction::changed, this, &TActionButton::FollowAction);
   }
   FollowAction();
 }
