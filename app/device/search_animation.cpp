@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/run_handler.h"
+
 namespace {
 
 constexpr int kFrameInterval = 80;  // ms
@@ -15,7 +17,7 @@ constexpr int kFramesPerRound = 24;
 TSearchAnimation::TSearchAnimation(QWidget* parent) : QWidget(parent) {
   setFixedSize(sizeHint());
   timer_.setInterval(kFrameInterval);
-  connect(&timer_, &QTimer::timeout, this, [this] {
+  ConnectHandler(&timer_, &QTimer::timeout, this, [this] {
     frame_ = (frame_ + 1) % kFramesPerRound;
     update();
   });

@@ -46,8 +46,8 @@ TfmUSBWait::TfmUSBWait(QWidget* owner)
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  connect(TntButton1, &QPushButton::clicked, this, [this] { RunHandler([this] { reject(); }); });
-  connect(Timer, &QTimer::timeout, this, [this] { RunHandler([this] { TimerTimer(); }); });
+  ConnectHandler(TntButton1, &QPushButton::clicked, this, &QDialog::reject);
+  ConnectHandler(Timer, &QTimer::timeout, this, &TfmUSBWait::TimerTimer);
   FormCreate();
 }
 
