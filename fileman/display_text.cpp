@@ -4,7 +4,7 @@
 #include <ctime>
 #include <cwchar>
 
-#include "fileman/fileman_text.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ QString FormatTime(int32_t time) {
   // Stored times count from 1970; a negative one only comes from a damaged entry.
   const std::time_t seconds = time;
   std::tm local{};
-  if (time < 0 || ::localtime_r(&seconds, &local) == nullptr) return TranslateFileManText("Invalid Time");
+  if (time < 0 || ::localtime_r(&seconds, &local) == nullptr) return Translation::Translate("Invalid Time");
   wchar_t text[260];
   const std::size_t length = std::wcsftime(text, sizeof text / sizeof text[0], L"%c", &local);
   return QString::fromWCharArray(text, static_cast<qsizetype>(length));

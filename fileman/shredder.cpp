@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "fileman/fileman_text.h"
 #include "platform/host_file.h"
 #include "platform/raii.h"
 #include "platform/system_error_text.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct TFreeAligned {
 };
 
 TShredder::Err OverwriteFailure(int error) {
-  return TShredder::Err(FillPlaceholders(TranslateFileManText("Unable to overwrite the File!\n%s"),
+  return TShredder::Err(FillPlaceholders(Translation::Translate("Unable to overwrite the File!\n%s"),
                                          {QString::fromStdString(Platform::SystemErrorMessage(error))})
                             .toStdU16String());
 }
@@ -59,9 +60,9 @@ void TShredder::Overwrite(int handle, int passes) {
 }
 
 void TShredder::Shred(const QString& path) {
-  TShredProgressRAII progress(this, TranslateFileManText("Shredding File"));
+  TShredProgressRAII progress(this, Translation::Translate("Shredding File"));
   TSysHandleRAII handle(OpenForShredding(path));
-  if (handle.Handle() < 0) throw Err(TranslateFileManText("Unable to open the File!").toStdU16String());
+  if (handle.Handle() < 0) throw Err(Translation::Translate("Unable to open the File!").toStdU16String());
   struct stat status {};
   if (::fstat(handle.Handle(), &status) != 0) throw OverwriteFailure(errno);
   BlockCount = (static_cast<int64_t>(status.st_size) + kBlockSize - 1) / kBlockSize;

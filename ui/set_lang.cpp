@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
 #include "ui/language_list.h"
-#include "ui/translation.h"
 
 namespace {
 

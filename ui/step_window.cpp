@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
 #include "ui/step_marks.h"
-#include "ui/translation.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fileman/fileman_record.h"
+#include "ui/core/help_contexts.h"
 #include "ui/gt_form.h"
 
 class QCheckBox;
@@ -14,8 +15,6 @@ class QPushButton;
 class QTreeView;
 class TFileMan;
 class TSearchResultModel;
-
-inline constexpr int kFindHelpContext = 3005;
 
 class TfmFind : public TGTForm {
   Q_OBJECT

@@ -8,8 +8,8 @@
 #include <QStyle>
 
 #include "fileman/ui/progress_percent.h"
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
-#include "ui/translation.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
-#include "ui/translation.h"
 
 TfmTempChoice::TfmTempChoice(QWidget* owner)
     : TGTForm(owner),

@@ -10,9 +10,9 @@
 #include "keystore/ui/credential_edits.h"
 #include "keystore/ui/new_secret.h"
 #include "keystore/ui/screen_centre.h"
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
 #include "ui/message_box.h"
-#include "ui/translation.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "keystore/ui/credential_edits.h"
 #include "keystore/ui/dialog_pictures.h"
 #include "keystore/ui/screen_centre.h"
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
-#include "ui/translation.h"
 
 namespace {
 

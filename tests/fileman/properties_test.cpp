@@ -11,7 +11,7 @@
 #include "fileman/display_text.h"
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QSlider>
 
 #include "keystore/confwiz_fixture.h"
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
-#include "ui/translation.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace {
 
