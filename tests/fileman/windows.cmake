@@ -7,17 +7,12 @@ endif()
 
 kelvane_add_test(fileman_window_tests
   SOURCES
-    ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
-    ${KELVANE_TEST_DIR}/support/fileops_fixture.cpp
-    ${KELVANE_TEST_DIR}/support/host_folder.cpp
-    ${KELVANE_TEST_DIR}/support/fake_opener.cpp
-    ${KELVANE_TEST_DIR}/support/window_safe_fixture.cpp
     ${KELVANE_TEST_DIR}/file_monitor_test.cpp
     ${KELVANE_TEST_DIR}/find_test.cpp
     ${KELVANE_TEST_DIR}/progress_dlg_test.cpp
     ${KELVANE_TEST_DIR}/properties_test.cpp
     ${KELVANE_TEST_DIR}/temp_choice_test.cpp
-  LIBS kelvane_fileman_ui kelvane_ui_testing
+  LIBS kelvane_fileman_window_testing
   LABELS "fileman;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
@@ -25,8 +20,7 @@ kelvane_add_test(fileman_window_tests
 # an earlier run.
 kelvane_add_test(fileman_clear_copy_tests
   SOURCES
-    ${KELVANE_TEST_DIR}/support/host_folder.cpp
     ${KELVANE_TEST_DIR}/leftover_copies_test.cpp
     ${KELVANE_TEST_DIR}/recent_documents_test.cpp
-  LIBS kelvane_fileman
+  LIBS kelvane_fileman_testing
   LABELS "fileman;unit")
