@@ -2,14 +2,15 @@
 
 #include "engine/path.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/serious_problem_box.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 TBulkDriver::TBulkDriver(TFileMan& owner, const TBulkDriverStyle& style) : owner_(owner), style_(style) {}
 
 void TBulkDriver::ReportPreparing() {
   if (owner_.OnFileProgress)
-    owner_.OnFileProgress(&owner_, TranslateFileManText("Preparing the File List..."), 0, 100, stop_);
+    owner_.OnFileProgress(&owner_, Translation::Translate("Preparing the File List..."), 0, 100, stop_);
   if (owner_.OnTotalProgress) owner_.OnTotalProgress(&owner_, stop_, 0, 100);
 }
 
@@ -43,7 +44,7 @@ void TBulkDriver::RunStep(const TFileOperation& step, const TStepAction& action)
     ShowFailure(step, error.Message);
   } catch (...) {
     if (!style_.ShowsUnhandledExceptions) throw;
-    owner_.ShowBox(TPromptType::Information, TranslateFileManText("Unhandled Exception"), TPromptButton::OK, 0);
+    owner_.ShowBox(TPromptType::Information, Translation::Translate("Unhandled Exception"), TPromptButton::OK, 0);
     stop_ = true;
   }
 }
@@ -51,7 +52,7 @@ void TBulkDriver::RunStep(const TFileOperation& step, const TStepAction& action)
 void TBulkDriver::AnswerOverwrite(const TFileOperation& step, const TStepAction& action) {
   const WideString named = style_.QuestionNamesDestination ? step.Destination : EFS::PathFileName(step.Source);
   const QString question =
-      FillPlaceholders(TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"),
+      FillPlaceholders(Translation::Translate("File %s already exists!\nDo you want to overwrite it?"),
                        {QString::fromStdU16String(named)});
   const TPromptButtons buttons =
       TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel | TPromptButton::NoToAll | TPromptButton::YesToAll;
@@ -75,7 +76,7 @@ void TBulkDriver::AnswerOverwrite(const TFileOperation& step, const TStepAction&
 
 void TBulkDriver::ShowFailure(const TFileOperation& step, const WideString& message) {
   owner_.ShowBox(TPromptType::Information,
-                 FillPlaceholders(TranslateFileManText(style_.ErrorFormat),
+                 FillPlaceholders(Translation::Translate(style_.ErrorFormat),
                                   {QString::fromStdU16String(step.Source), QString::fromStdU16String(step.Destination),
                                    QString::fromStdU16String(message)}),
                  TPromptButton::OK, 0);

@@ -3,7 +3,6 @@
 #include <QFile>
 #include <cerrno>
 
-#include "fileman/fileman_text.h"
 #include "fileman/recent_documents.h"
 #include "fileman/shredder.h"
 #include "platform/clock.h"
@@ -12,6 +11,8 @@
 #include "platform/file_status.h"
 #include "platform/private_folder.h"
 #include "platform/system_error_text.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -50,10 +51,10 @@ TClearCopyCleanUp CleanUpClearCopy(const QString& path, TShredder& shredder) {
       result.Cleaned = error == 0 || error == ENOENT;
       if (!result.Cleaned) {
         result.Failure =
-            FillPlaceholders(TranslateFileManText("Could not Delete File %s\nPlease delete it manually"), {path});
+            FillPlaceholders(Translation::Translate("Could not Delete File %s\nPlease delete it manually"), {path});
       }
     } catch (const TShredder::Err& error) {
-      result.Failure = FillPlaceholders(TranslateFileManText("Error while shredding temporary clear File %s\n%s"),
+      result.Failure = FillPlaceholders(Translation::Translate("Error while shredding temporary clear File %s\n%s"),
                                         {path, QString::fromStdU16String(error.Message)});
     }
   }

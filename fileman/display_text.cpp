@@ -4,8 +4,8 @@
 #include <ctime>
 #include <cwchar>
 
-#include "fileman/fileman_text.h"
 #include "platform/wall_clock.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ QString FormatSize(int64_t size) {
 QString FormatTime(int32_t time) {
   // Stored times count from 1970; a negative one only comes from a damaged entry.
   const std::optional<std::tm> local = time < 0 ? std::nullopt : Platform::LocalCalendarTime(time);
-  if (!local) return TranslateFileManText("Invalid Time");
+  if (!local) return Translation::Translate("Invalid Time");
   wchar_t text[260];
   const std::size_t length = std::wcsftime(text, sizeof text / sizeof text[0], L"%c", &*local);
   return QString::fromWCharArray(text, static_cast<qsizetype>(length));

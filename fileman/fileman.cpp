@@ -1,16 +1,25 @@
 #include "fileman/fileman.h"
 
 #include "engine/path.h"
-#include "fileman/fileman_text.h"
+#include "keystore/translate.h"
+#include "ui/core/translation.h"
+
+namespace {
+
+// The key store raises its messages through the program's catalogues, like every other text.
+WideString TranslateForKeyStore(const char* msgid) { return Translation::Translate(msgid).toStdU16String(); }
+
+}  // namespace
 
 TFileMan::TFileMan()
     : Filesystem(std::make_unique<EFS::TEFilesystem>()),
       KeySafe(std::make_unique<TKeySafe>()),
       ACL(std::make_unique<TKeyACL>()) {
+  SetKeyStoreTranslator(&TranslateForKeyStore);
   const QIcon folderIcon = TIconCache::FolderIcon();
-  IconCache.SetDirectoryIcon(TranslateFileManText("File Folder"), folderIcon, folderIcon);
+  IconCache.SetDirectoryIcon(Translation::Translate("File Folder"), folderIcon, folderIcon);
   const QIcon fileIcon = TIconCache::DefaultFileIcon();
-  IconCache.SetDefaultIcon(TranslateFileManText("Regular file"), fileIcon, fileIcon);
+  IconCache.SetDefaultIcon(Translation::Translate("Regular file"), fileIcon, fileIcon);
 }
 
 TFileMan::~TFileMan() {

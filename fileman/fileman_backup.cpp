@@ -3,20 +3,20 @@
 // Secured files stay where they are.
 #include "fileman/bulk_driver.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/progress_raii.h"
 #include "fileman/safe_file_copy.h"
+#include "ui/core/translation.h"
 
 namespace {
 
-constexpr TBulkDriverStyle kBackupStyle{"Error Backing up %s to %s\n%s", false, true};
-constexpr TBulkDriverStyle kRestoreStyle{"Error while Restoring %s to %s\n%s", false, true};
+constexpr TBulkDriverStyle kBackupStyle{N_("Error Backing up %s to %s\n%s"), false, true};
+constexpr TBulkDriverStyle kRestoreStyle{N_("Error while Restoring %s to %s\n%s"), false, true};
 
 // Copies a step list from one file system to the other, making each folder that is missing.
 void CopyBetween(TFileMan& owner, const char* caption, const TBulkDriverStyle& style,
                  const std::vector<TFileOperation>& steps, EFS::TEFilesystem& from, EFS::TEFilesystem& to,
                  const TBulkDriver::TStepAction& copyFile) {
-  const TProgressRAII progress(&owner, TranslateFileManText(caption));
+  const TProgressRAII progress(&owner, Translation::Translate(caption));
   TBulkDriver driver(owner, style);
   driver.ReportPreparing();
   driver.Run(steps, [&](const TFileOperation& step, bool overwrite) {
@@ -33,7 +33,7 @@ bool SkipsSecured(const TFileMan& owner) { return owner.KeySafe->Level != TAcces
 }  // namespace
 
 void TFileMan::BackupItems(const std::vector<TFileOperation>& steps, EFS::TEFilesystem& backup) {
-  CopyBetween(*this, "Backing up Files", kBackupStyle, steps, *Filesystem, backup,
+  CopyBetween(*this, N_("Backing up Files"), kBackupStyle, steps, *Filesystem, backup,
               [&](const TFileOperation& step, bool overwrite) {
                 BackupFile(step.Source, step.Destination, overwrite, backup);
               });
@@ -45,7 +45,7 @@ void TFileMan::BackupFile(const WideString& source, const WideString& destinatio
 }
 
 void TFileMan::RestoreItems(const std::vector<TFileOperation>& steps, EFS::TEFilesystem& backup) {
-  CopyBetween(*this, "Restoring the Files", kRestoreStyle, steps, backup, *Filesystem,
+  CopyBetween(*this, N_("Restoring the Files"), kRestoreStyle, steps, backup, *Filesystem,
               [&](const TFileOperation& step, bool overwrite) {
                 RestoreFile(step.Source, step.Destination, overwrite, backup);
               });

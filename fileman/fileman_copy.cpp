@@ -2,22 +2,22 @@
 #include "engine/path.h"
 #include "fileman/bulk_driver.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/progress_raii.h"
 #include "fileman/safe_file_copy.h"
+#include "ui/core/translation.h"
 
 namespace {
 
-constexpr TBulkDriverStyle kCopyStyle{"Error Copying %s to %s\n%s", true, true};
+constexpr TBulkDriverStyle kCopyStyle{N_("Error Copying %s to %s\n%s"), true, true};
 
 [[noreturn]] void RefuseCopyIntoItself() {
-  throw TFileMan::Err(TranslateFileManText("Cannot copy Folder into itself!").toStdU16String());
+  throw TFileMan::Err(Translation::Translate("Cannot copy Folder into itself!").toStdU16String());
 }
 
 }  // namespace
 
 void TFileMan::CopyItems(const QStringList& paths, const QString& destinationFolder) {
-  const TProgressRAII progress(this, TranslateFileManText("Copying Files"));
+  const TProgressRAII progress(this, Translation::Translate("Copying Files"));
   TBulkDriver driver(*this, kCopyStyle);
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;

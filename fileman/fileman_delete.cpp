@@ -2,14 +2,15 @@
 // one more for each folder that still has contents unless the user said Yes to All.
 #include "engine/path.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/progress_raii.h"
 #include "fileman/search_handle_raii.h"
 #include "fileman/serious_problem_box.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
-WideString CancelledMessage() { return TranslateFileManText("Operation has been cancelled!").toStdU16String(); }
+WideString CancelledMessage() { return Translation::Translate("Operation has been cancelled!").toStdU16String(); }
 
 // One removal attempt: progress before and after, and its Delete record before it, whether or
 // not the removal succeeds.
@@ -42,14 +43,14 @@ std::vector<WideString> EntryNames(TFileMan& owner, const WideString& folder) {
 }  // namespace
 
 void TFileMan::DeleteSelected(const QStringList& paths) {
-  const QString confirmation = TranslateFileManText(
+  const QString confirmation = Translation::Translate(
       "The Delete operation permanently removes data without recovery option.\nAre you sure you wish to Delete the "
       "selected File(s) and Folder(s)?");
   if (ShowBox(TPromptType::Confirmation, confirmation, TPromptButton::Yes | TPromptButton::No, 0) !=
       TPromptButton::Yes) {
     return;
   }
-  const TProgressRAII progress(this, TranslateFileManText("Deleting Files"));
+  const TProgressRAII progress(this, Translation::Translate("Deleting Files"));
   bool stop = false;
   bool yesToAll = false;
   if (OnTotalProgress) OnTotalProgress(this, stop, 0, 100);
@@ -61,10 +62,11 @@ void TFileMan::DeleteSelected(const QStringList& paths) {
       } catch (const EFS::TEFilesystem::DirNotEmptyErr&) {
         // Only a plain removal refused asks; a folder whose contents could not all go is a failure.
         if (yesToAll) throw;
-        const QString question = FillPlaceholders(
-            TranslateFileManText("The Folder %s is not empty.\nAre you sure you want to permanently Delete it with all "
+        const QString question =
+            FillPlaceholders(Translation::Translate(
+                                 "The Folder %s is not empty.\nAre you sure you want to permanently Delete it with all "
                                  "its Subfolders and Files?"),
-            {paths[i]});
+                             {paths[i]});
         const TPromptButtons buttons =
             TPromptButton::Yes | TPromptButton::No | TPromptButton::Cancel | TPromptButton::YesToAll;
         switch (ShowBox(TPromptType::Confirmation, question, buttons, 0)) {

@@ -7,7 +7,6 @@
 #include "fileman/chunk_pump.h"
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/host_file_mapping.h"
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
@@ -15,10 +14,12 @@
 #include "platform/file_names.h"
 #include "platform/file_status.h"
 #include "platform/system_error_text.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
-constexpr TBulkDriverStyle kExtractStyle{.ErrorFormat = "Error while Extracting %s to %s\n%s",
+constexpr TBulkDriverStyle kExtractStyle{.ErrorFormat = N_("Error while Extracting %s to %s\n%s"),
                                          .SeriousProblemBox = true,
                                          .ReportsTotalProgress = true,
                                          .QuestionNamesDestination = true,
@@ -38,14 +39,14 @@ void MakeHostFolder(const WideString& destination) {
 }  // namespace
 
 void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder) {
-  const TProgressRAII progress(this, TranslateFileManText("Extracting Files"));
+  const TProgressRAII progress(this, Translation::Translate("Extracting Files"));
   TBulkDriver driver(*this, kExtractStyle);
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;
   BuildExtractList(paths, steps, diskFolder);
   driver.Run(steps, [this](const TFileOperation& step, bool overwrite) {
     if (step.Destination.empty()) {
-      throw Err(TranslateFileManText("This name cannot be used for a file or folder on the PC!").toStdU16String());
+      throw Err(Translation::Translate("This name cannot be used for a file or folder on the PC!").toStdU16String());
     }
     if (Filesystem->GetAttributes(step.Source) & EFS::eaDirectory) {
       MakeHostFolder(step.Destination);
@@ -61,13 +62,14 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     if (attributes & EFS::eaSecured) return;
     const QString destinationPath = QString::fromStdU16String(destination);
     if (HostPathExists(destinationPath) && !overwrite) {
-      throw EFileExistsErr(TranslateFileManText("The File already exists!").toStdU16String());
+      throw EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
     }
     AddLogEntry(loExtract, source, destination);
     EFS::TEFStream stream(source, EFS::TEFStream::fmOpenRead, Filesystem.get());
     TStagedHostFile target(destinationPath, 0666);
     TFileProgressReport report(
-        *this, FillPlaceholders(TranslateFileManText("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
+        *this,
+        FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
         static_cast<uint64_t>(stream.Size()));
     PumpChunks(
         [&](uint8_t* buffer, uint64_t capacity) {
@@ -75,7 +77,7 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
         },
         [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
     // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
-    if (report.Cancelled()) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
+    if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     EFS::efs_time_t creation = 0, access = 0, modification = 0;
     Filesystem->GetTimes(source, &creation, &access, &modification);
     // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.

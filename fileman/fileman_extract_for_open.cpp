@@ -7,12 +7,13 @@
 #include "engine/path.h"
 #include "fileman/chunk_pump.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
 #include "fileman/staged_host_file.h"
 #include "platform/host_file.h"
 #include "platform/system_error_text.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ uint64_t HostSpaceForNewVersion(const QString& path) {
 }  // namespace
 
 void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
-  const TProgressRAII progress(this, TranslateFileManText("Extracting File"));
+  const TProgressRAII progress(this, Translation::Translate("Extracting File"));
   const WideString safePath = EFS::JoinPath(Filesystem->GetCurrentDir(), name.toStdU16String());
   if (!Filesystem->Exists(safePath)) return;
   if (HostPathExists(diskPath) &&
       ShowBox(
           TPromptType::Confirmation,
-          FillPlaceholders(TranslateFileManText("File %s already exists!\nDo you want to overwrite it?"), {diskPath}),
+          FillPlaceholders(Translation::Translate("File %s already exists!\nDo you want to overwrite it?"), {diskPath}),
           TPromptButton::Yes | TPromptButton::No, 0) != TPromptButton::Yes) {
     return;
   }
@@ -42,13 +43,13 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
     uint64_t size = 0;
     Filesystem->GetSizeByPath(safePath, size);
     if (size > HostSpaceForNewVersion(diskPath)) {
-      throw ENoSpaceErr(TranslateFileManText("No more free space available!").toStdU16String());
+      throw ENoSpaceErr(Translation::Translate("No more free space available!").toStdU16String());
     }
     EFS::TEFStream stream(safePath, EFS::TEFStream::fmOpenRead, Filesystem.get());
     // Only its owner may read the clear copy.
     TStagedHostFile target(diskPath, 0600, TStagedContent::ClearCopy);
     AddLogEntry(loOpen, safePath, diskPath.toStdU16String());
-    TFileProgressReport report(*this, FillPlaceholders(TranslateFileManText("%s to %s"), {name, diskPath}),
+    TFileProgressReport report(*this, FillPlaceholders(Translation::Translate("%s to %s"), {name, diskPath}),
                                static_cast<uint64_t>(stream.Size()));
     PumpChunks(
         [&](uint8_t* buffer, uint64_t capacity) {
@@ -56,10 +57,10 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
         },
         [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
     // A cancelled copy goes, shredded, with the staging file; an old copy stays as it was.
-    if (report.Cancelled()) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
+    if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     target.Commit();
   } catch (const EFS::EFException& error) {
-    throw Err(FillPlaceholders(TranslateFileManText("Error while Copying File %s to %s\n%s"),
+    throw Err(FillPlaceholders(Translation::Translate("Error while Copying File %s to %s\n%s"),
                                {name, diskPath, QString::fromStdU16String(error.Message)})
                   .toStdU16String());
   }

@@ -1,9 +1,10 @@
 // Listing of folders, the sort orders, the change of folder and the making of folders.
 #include "engine/path.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/record_sort.h"
 #include "fileman/search_handle_raii.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 void TFileMan::RefreshList() {
   if (!Mounted) return;
@@ -42,7 +43,7 @@ void TFileMan::CreateFolder(const QString& name) {
     Filesystem->MakeDir(name.toStdU16String());
   } catch (const EFS::EFException& error) {
     ShowBox(TPromptType::Information,
-            FillPlaceholders(TranslateFileManText("Error Creating Folder:\n%s"),
+            FillPlaceholders(Translation::Translate("Error Creating Folder:\n%s"),
                              {QString::fromStdU16String(error.Message)}),
             TPromptButton::OK, 0);
   }
@@ -51,7 +52,7 @@ void TFileMan::CreateFolder(const QString& name) {
 
 void TFileMan::DescribeRecord(TFileManRecord& record) {
   if (record.IsFolder()) {
-    record.TypeName = TranslateFileManText("File Folder");
+    record.TypeName = Translation::Translate("File Folder");
     record.IconIndex = IconCache.GetDirectoryIconIndex();
     return;
   }

@@ -3,18 +3,19 @@
 #include "fileman/bulk_driver.h"
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/progress_raii.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
 // Each failure box names the item and the destination folder.
-constexpr TBulkDriverStyle kMoveStyle{"Error while Moving %s to %s\n%s", true, false};
+constexpr TBulkDriverStyle kMoveStyle{N_("Error while Moving %s to %s\n%s"), true, false};
 
 }  // namespace
 
 void TFileMan::MoveItems(const QStringList& paths, const QString& destinationFolder) {
-  const TProgressRAII progress(this, TranslateFileManText("Moving Files"));
+  const TProgressRAII progress(this, Translation::Translate("Moving Files"));
   std::vector<TFileOperation> steps;
   for (const QString& path : paths) steps.push_back({path.toStdU16String(), 0, 0, destinationFolder.toStdU16String()});
   TBulkDriver(*this, kMoveStyle).Run(steps, [this](const TFileOperation& step, bool overwrite) {
@@ -23,12 +24,13 @@ void TFileMan::MoveItems(const QStringList& paths, const QString& destinationFol
 }
 
 void TFileMan::MoveItem(const WideString& path, const WideString& destinationFolder, bool overwrite) {
-  if (path == destinationFolder) throw Err(TranslateFileManText("Cannot move a Folder into itself!").toStdU16String());
+  if (path == destinationFolder)
+    throw Err(Translation::Translate("Cannot move a Folder into itself!").toStdU16String());
   WithEngineErrorsConverted([&] {
     if (!Filesystem->Exists(path)) return;
     const WideString destination = EFS::JoinPath(destinationFolder, EFS::PathFileName(path));
     if (destination == path)
-      throw Err(TranslateFileManText("Cannot move a File or Folder to itself!").toStdU16String());
+      throw Err(Translation::Translate("Cannot move a File or Folder to itself!").toStdU16String());
     // Refusals of the rename that an existing target must not be removed for.
     if (EFS::PathFileName(EFS::CanonicalPath(path)).empty()) throw Err(EFS::FilesystemErrors::kRootCannotMove);
     if (Filesystem->IsInside(path, destinationFolder)) throw Err(EFS::FilesystemErrors::kMoveIntoItself);
@@ -36,17 +38,17 @@ void TFileMan::MoveItem(const WideString& path, const WideString& destinationFol
     bool cancel = false;
     if (OnFileProgress) {
       OnFileProgress(this,
-                     FillPlaceholders(TranslateFileManText("%s to %s"),
+                     FillPlaceholders(Translation::Translate("%s to %s"),
                                       {QString::fromStdU16String(path), QString::fromStdU16String(destination)}),
                      100, 100, cancel);
     }
     if (Filesystem->Exists(destination)) {
-      if (!overwrite) throw EFileExistsErr(TranslateFileManText("The File already exists!").toStdU16String());
+      if (!overwrite) throw EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
       Filesystem->Remove(destination);
     }
     AddLogEntry(loMove, path, destinationFolder);
     Filesystem->Rename(path, destination);
     // The item has been moved already and stays moved.
-    if (cancel) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
+    if (cancel) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
   });
 }

@@ -5,7 +5,7 @@
 // script. No widget is involved here.
 #include <QString>
 
-#include "ui/dialog_kinds.h"
+#include "ui/core/dialog_kinds.h"
 
 // The file manager's names for the shared kinds of box and buttons.
 using TPromptType = DialogType;

@@ -6,24 +6,25 @@
 #include "fileman/chunk_pump.h"
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/host_file_mapping.h"
 #include "fileman/host_names.h"
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
 #include "fileman/staged_safe_file.h"
 #include "platform/system_error_text.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
-constexpr TBulkDriverStyle kUploadStyle{.ErrorFormat = "Error Copying %s to %s\n%s",
+constexpr TBulkDriverStyle kUploadStyle{.ErrorFormat = N_("Error Copying %s to %s\n%s"),
                                         .SeriousProblemBox = false,
                                         .ReportsTotalProgress = true,
                                         .QuestionNamesDestination = true,
                                         .ShowsUnhandledExceptions = true};
 
 QString StepText(const WideString& source, const WideString& destination) {
-  return FillPlaceholders(TranslateFileManText("%s to %s"),
+  return FillPlaceholders(Translation::Translate("%s to %s"),
                           {QString::fromStdU16String(source), QString::fromStdU16String(destination)});
 }
 
@@ -34,7 +35,7 @@ void UploadFolder(TFileMan& owner, const TFileOperation& step, bool& stop) {
   EFS::TEFilesystem& safe = *owner.Filesystem;
   if (safe.Exists(step.Destination)) {
     if (safe.GetAttributes(step.Destination) & EFS::eaDirectory) return;
-    throw TFileMan::Err(TranslateFileManText("A File with that name already exists!").toStdU16String());
+    throw TFileMan::Err(Translation::Translate("A File with that name already exists!").toStdU16String());
   }
   if (owner.OnFileProgress) owner.OnFileProgress(&owner, StepText(step.Source, step.Destination), 100, 0, stop);
   safe.MakeDir(step.Destination);
@@ -43,7 +44,7 @@ void UploadFolder(TFileMan& owner, const TFileOperation& step, bool& stop) {
 }  // namespace
 
 void TFileMan::UploadItems(const QStringList& paths) {
-  const TProgressRAII progress(this, TranslateFileManText("Uploading Files"));
+  const TProgressRAII progress(this, Translation::Translate("Uploading Files"));
   TBulkDriver driver(*this, kUploadStyle);
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;
@@ -67,7 +68,7 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
     RequireNameStorableInSafe(sourcePath);
     if (file.Error() != 0) {
       ShowBox(TPromptType::Information,
-              FillPlaceholders(TranslateFileManText("Error while Copying File %s\n"), {sourcePath}) +
+              FillPlaceholders(Translation::Translate("Error while Copying File %s\n"), {sourcePath}) +
                   QString::fromStdString(Platform::SystemErrorMessage(file.Error())),
               TPromptButton::OK, 0);
       return;
@@ -75,11 +76,11 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
 
     EFS::TEFilesystem& safe = *Filesystem;
     if (safe.Exists(destination) && !overwrite) {
-      throw EFileExistsErr(TranslateFileManText("The File already exists!").toStdU16String());
+      throw EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
     }
     const uint64_t size = file.Size();
     if (size >= SpaceForNewVersion(safe, destination)) {
-      throw ENoSpaceErr(TranslateFileManText("No more free space available").toStdU16String());
+      throw ENoSpaceErr(Translation::Translate("No more free space available").toStdU16String());
     }
 
     TFileProgressReport report(*this, StepText(source, destination), size);
@@ -93,7 +94,7 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
                },
                &report);
     // A cancelled upload goes with the staging file; an existing target keeps its old version.
-    if (report.Cancelled()) throw Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
+    if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     EFS::efs_time_t creation = 0, access = 0, modification = 0;
     file.EngineTimes(creation, access, modification);
     safe.SetTimes(target.Handle(), creation, access, modification);

@@ -1,10 +1,10 @@
 // The write-back of a clear copy edited by an outside program.
 #include "fileman/chunk_pump.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/host_source_file.h"
 #include "fileman/staged_safe_file.h"
 #include "platform/system_error_text.h"
+#include "ui/core/translation.h"
 
 void TFileMan::UpdateFromDisk(const QString& diskPath, const QString& enginePath) {
   BeginLogSession();
@@ -20,11 +20,11 @@ void TFileMan::UpdateFromDisk(const QString& diskPath, const QString& enginePath
   if (safe.Exists(target)) {
     attributes = safe.GetAttributes(target);
     if (attributes & EFS::eaDirectory) {
-      throw Err(TranslateFileManText("A Folder with this name already exists!").toStdU16String());
+      throw Err(Translation::Translate("A Folder with this name already exists!").toStdU16String());
     }
   }
   if (file.Size() > SpaceForNewVersion(safe, target)) {
-    throw ENoSpaceErr(TranslateFileManText("No more free space available").toStdU16String());
+    throw ENoSpaceErr(Translation::Translate("No more free space available").toStdU16String());
   }
 
   AddLogEntryW(loUpdate, diskPath, enginePath);

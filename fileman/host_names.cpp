@@ -4,7 +4,8 @@
 #include <QFileInfo>
 
 #include "fileman/fileman_errors.h"
-#include "fileman/fileman_text.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 QString HostFileName(const QString& path) { return QFileInfo(QDir::cleanPath(path)).fileName(); }
 
@@ -21,7 +22,7 @@ void RequireNameStorableInSafe(const QString& hostPath) {
   if (!name.contains(u'\\')) return;
   throw FileManErrors::Err(
       FillPlaceholders(
-          TranslateFileManText("The name %s holds a backslash (\\), which cannot be part of a name in the safe!"),
+          Translation::Translate("The name %s holds a backslash (\\), which cannot be part of a name in the safe!"),
           {name})
           .toStdU16String());
 }

@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <optional>
 
-#include "fileman/fileman_text.h"
 #include "fileman/shredder.h"
 #include "platform/file_names.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 QStringList FindLeftoverClearCopies(const QStringList& folders) {
   QStringList copies;
@@ -28,12 +29,12 @@ void ShredLeftoverClearCopies(const QStringList& paths) {
       if (const int error = Platform::RemoveFile(QFile::encodeName(path).toStdString());
           error != 0 && error != ENOENT) {
         throw TShredder::Err(
-            TranslateFileManText("Could not Delete File %s\nPlease delete it manually").toStdU16String());
+            Translation::Translate("Could not Delete File %s\nPlease delete it manually").toStdU16String());
       }
     } catch (const TShredder::Err& failure) {
       if (!firstFailure) {
         firstFailure =
-            TShredder::Err(FillPlaceholders(TranslateFileManText("Error while shredding temporary clear File %s\n%s"),
+            TShredder::Err(FillPlaceholders(Translation::Translate("Error while shredding temporary clear File %s\n%s"),
                                             {path, QString::fromStdU16String(failure.Message)})
                                .toStdU16String());
       }

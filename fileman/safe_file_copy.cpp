@@ -3,9 +3,10 @@
 #include "engine/efs_handle_raii.h"
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/staged_safe_file.h"
 #include "fileman/virtual_buf.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -21,19 +22,19 @@ void CopyChecked(TFileMan& owner, const TSafeFileCopy& copy, bool overwrite) {
   const EFS::TEFSFileHandleRAII sourceGuard(&copy.From, source);
 
   if (copy.To.Exists(copy.Destination) && !overwrite) {
-    throw TFileMan::EFileExistsErr(TranslateFileManText("The File already exists!").toStdU16String());
+    throw TFileMan::EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
   }
   uint64_t size = 0;
   copy.From.GetSize(source, size);
   if (size >= SpaceForNewVersion(copy.To, copy.Destination)) {
-    throw TFileMan::ENoSpaceErr(TranslateFileManText("No more free space available").toStdU16String());
+    throw TFileMan::ENoSpaceErr(Translation::Translate("No more free space available").toStdU16String());
   }
 
   bool cancel = false;
   owner.AddLogEntry(copy.Operation, copy.Source, copy.Destination);
   TStagedSafeFile target(copy.To, copy.Destination, attributes);
   const QString text =
-      FillPlaceholders(TranslateFileManText("%s to %s"),
+      FillPlaceholders(Translation::Translate("%s to %s"),
                        {QString::fromStdU16String(copy.Source), QString::fromStdU16String(copy.Destination)});
   uint64_t done = 0;
   if (owner.OnFileProgress) owner.OnFileProgress(&owner, text, done, size, cancel);
@@ -51,7 +52,7 @@ void CopyChecked(TFileMan& owner, const TSafeFileCopy& copy, bool overwrite) {
     }
   }
   // A cancelled copy goes with the staging file; the target keeps its old version.
-  if (cancel) throw TFileMan::Err(TranslateFileManText("Operation has been cancelled!").toStdU16String());
+  if (cancel) throw TFileMan::Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
   if (copy.CarryTimes) {
     EFS::efs_time_t creation = 0, access = 0, modification = 0;
     copy.From.GetTimesByHandle(source, &creation, &access, &modification);

@@ -1,6 +1,6 @@
 #pragma once
 // The one box for an integrity failure of the engine met by a file command: a warning with OK
-// and Help (help context 8001) that names the failure and tells the user how to save the data.
+// and Help (kIntegrityHelpContext) that names the failure and tells the user how to save the data.
 #include "platform/wide_string.h"
 
 class TFileMan;

@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
-#include "fileman/fileman_text.h"
 #include "platform/file_lock.h"
 #include "platform/file_status.h"
 #include "platform/host_file.h"
 #include "platform/raii.h"
 #include "platform/system_error_text.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ struct TFreeAligned {
 };
 
 TShredder::Err OverwriteFailure(int error) {
-  return TShredder::Err(FillPlaceholders(TranslateFileManText("Unable to overwrite the File!\n%s"),
+  return TShredder::Err(FillPlaceholders(Translation::Translate("Unable to overwrite the File!\n%s"),
                                          {QString::fromStdString(Platform::SystemErrorMessage(error))})
                             .toStdU16String());
 }
@@ -57,9 +58,9 @@ void TShredder::Overwrite(int handle, int passes) {
 }
 
 void TShredder::Shred(const QString& path) {
-  TShredProgressRAII progress(this, TranslateFileManText("Shredding File"));
+  TShredProgressRAII progress(this, Translation::Translate("Shredding File"));
   TSysHandleRAII handle(OpenForShredding(path));
-  if (handle.Handle() < 0) throw Err(TranslateFileManText("Unable to open the File!").toStdU16String());
+  if (handle.Handle() < 0) throw Err(Translation::Translate("Unable to open the File!").toStdU16String());
   Platform::TFileStatus status;
   if (const int error = Platform::FileStatus(handle.Handle(), status)) throw OverwriteFailure(error);
   BlockCount = (status.Size + kBlockSize - 1) / kBlockSize;

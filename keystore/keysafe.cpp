@@ -8,12 +8,12 @@
 
 namespace {
 
-constexpr const char* kAuthenticationFailed = "Authentication has failed!";
-constexpr const char* kDamagedKeyFile = "The key file is damaged!";
+constexpr const char* kAuthenticationFailed = KeyStoreText("Authentication has failed!");
+constexpr const char* kDamagedKeyFile = KeyStoreText("The key file is damaged!");
 constexpr const char* kCredentialsInUse =
-    "Could not change Credentials!\nThese Credentials are already used for another Level!";
-constexpr const char* kEmptyUsername = "The Username cannot be empty!";
-constexpr const char* kEmptyPassphrase = "The New Passphrase cannot be empty!";
+    KeyStoreText("Could not change Credentials!\nThese Credentials are already used for another Level!");
+constexpr const char* kEmptyUsername = KeyStoreText("The Username cannot be empty!");
+constexpr const char* kEmptyPassphrase = KeyStoreText("The New Passphrase cannot be empty!");
 
 // Exactly the four entries "0" to "3", each once: anything else is a damaged file.
 void RequireFourEntries(const Xdr::TStringList& entries) {

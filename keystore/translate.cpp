@@ -1,5 +1,16 @@
 #include "keystore/translate.h"
 
-#include <libintl.h>
+#include <atomic>
 
-WideString TranslateKeyStoreText(const char* text) { return Platform::FromUtf8(dgettext("default", text)); }
+namespace {
+
+std::atomic<KeyStoreTranslator> installedTranslator{nullptr};
+
+}  // namespace
+
+void SetKeyStoreTranslator(KeyStoreTranslator translator) { installedTranslator.store(translator); }
+
+WideString TranslateKeyStoreText(const char* msgid) {
+  const KeyStoreTranslator translator = installedTranslator.load();
+  return translator ? translator(msgid) : Platform::FromUtf8(msgid);
+}

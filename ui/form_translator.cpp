@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

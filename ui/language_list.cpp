@@ -1,7 +1,7 @@
 #include "ui/language_list.h"
 
+#include "ui/core/translation.h"
 #include "ui/languages_ex.h"
-#include "ui/translation.h"
 
 namespace {
 

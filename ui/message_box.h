@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "ui/dialog_kinds.h"
+#include "ui/core/dialog_kinds.h"
 
 struct MessageBoxRequest {
   DialogType type;

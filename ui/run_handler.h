@@ -17,8 +17,7 @@
 #include <type_traits>
 #include <utility>
 
-// The help context of both integrity boxes.
-inline constexpr int kIntegrityHelpContext = 8001;
+#include "ui/core/help_contexts.h"
 
 // Shows the box for an exception caught by a handler.
 void ShowHandlerException(std::exception_ptr error) noexcept;

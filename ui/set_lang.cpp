@@ -7,10 +7,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
 #include "ui/language_list.h"
+#include "ui/core/translation.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 
 namespace {
 

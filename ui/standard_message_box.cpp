@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
-#include "ui/translation.h"
 
 namespace {
 

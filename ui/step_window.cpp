@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
 #include "ui/step_marks.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 #include "ui/widgets/centre_on_screen.h"
 
 namespace {

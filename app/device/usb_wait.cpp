@@ -10,7 +10,7 @@
 #include "app/device/usb_host.h"
 #include "ui/form_translator.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <QVBoxLayout>
 
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/recent_documents.h"
 #include "fileman/ui/column_fitter.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 
 namespace {
 

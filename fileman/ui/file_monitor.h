@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "fileman/ui/monitored_item.h"
+#include "ui/core/help_contexts.h"
 #include "ui/gt_form.h"
 
 class QProgressBar;
@@ -14,8 +15,6 @@ class QTreeWidget;
 class TColumnFitter;
 class TFileMan;
 class TShredder;
-
-inline constexpr int kFileMonitorHelpContext = 6002;
 
 class TfmFileMon : public TGTForm {
   Q_OBJECT

@@ -7,12 +7,17 @@
 #include "fileman/clear_copy.h"
 #include "fileman/desktop_opener.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
+#include "fileman/recent_documents.h"
 #include "fileman/shredder.h"
 #include "fileman/ui/file_monitor.h"
 #include "fileman/ui/progress_percent.h"
+#include "platform/clock.h"
+#include "platform/file_holders.h"
+#include "platform/private_folder.h"
+#include "platform/system_error_text.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
-#include "ui/translation.h"
 
 namespace {
 

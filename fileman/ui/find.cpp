@@ -15,13 +15,14 @@
 #include <algorithm>
 
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/name_search.h"
 #include "fileman/ui/column_fitter.h"
 #include "fileman/ui/search_result_model.h"
 #include "platform/wide_exception.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
+#include "ui/help_request.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fileman/fileman_record.h"
+#include "ui/core/help_contexts.h"
 #include "ui/gt_form.h"
 
 class QCheckBox;
@@ -15,8 +16,6 @@ class QTreeView;
 class TColumnFitter;
 class TFileMan;
 class TSearchResultModel;
-
-inline constexpr int kFindHelpContext = 3005;
 
 class TfmFind : public TGTForm {
   Q_OBJECT

@@ -5,12 +5,12 @@
 
 #include "engine/path.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/ui/file_monitor.h"
 #include "fileman/ui/temp_choice.h"
 #include "platform/host_file.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
-#include "ui/translation.h"
 
 namespace {
 

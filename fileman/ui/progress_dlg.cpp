@@ -9,9 +9,10 @@
 #include "fileman/ui/copy_animation.h"
 #include "fileman/ui/elided_label.h"
 #include "fileman/ui/progress_percent.h"
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
+#include "ui/core/translation.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 
 namespace {
 

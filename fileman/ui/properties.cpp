@@ -13,12 +13,12 @@
 #include "engine/path.h"
 #include "fileman/display_text.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/folder_statistics.h"
 #include "fileman/ui/elided_label.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // by the Admin and only for a file; the caller writes a changed word back after OK.
 #include <cstdint>
 
+#include "ui/core/help_contexts.h"
 #include "ui/gt_form.h"
 
 class QCheckBox;
@@ -14,9 +15,6 @@ class QTabWidget;
 class TElidedLabel;
 class TFileMan;
 struct TFileManRecord;
-
-inline constexpr int kFilePropertiesHelpContext = 3001;
-inline constexpr int kFolderPropertiesHelpContext = 4001;
 
 class TfmProperties : public TGTForm {
   Q_OBJECT

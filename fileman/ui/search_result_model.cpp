@@ -6,7 +6,7 @@
 
 #include "fileman/display_text.h"
 #include "fileman/fileman.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 TSearchResultModel::TSearchResultModel(std::vector<TFileManRecord>& results, QObject* parent)
     : QAbstractTableModel(parent), results_(results) {}

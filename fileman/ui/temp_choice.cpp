@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/core/translation.h"
+#include "ui/help_request.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 #include "ui/widgets/centre_on_screen.h"
 
 TfmTempChoice::TfmTempChoice(QWidget* owner)

@@ -4,13 +4,12 @@
 // again, are kept for the whole run.
 #include <cstdint>
 
+#include "ui/core/help_contexts.h"
 #include "ui/gt_form.h"
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
-
-inline constexpr int kTempChoiceHelpContext = 6001;
 
 class TfmTempChoice : public TGTForm {
   Q_OBJECT

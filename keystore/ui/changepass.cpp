@@ -8,9 +8,10 @@
 
 #include "keystore/ui/credential_edits.h"
 #include "keystore/ui/new_secret.h"
+#include "ui/core/translation.h"
+#include "ui/help_request.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 #include "ui/widgets/centre_on_screen.h"
 
 namespace {

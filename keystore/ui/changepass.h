@@ -3,13 +3,12 @@
 // passphrase, and the new ones with a confirmation. It only checks that the fields are filled,
 // that the new passphrase is confirmed and that the new credentials can be stored; the main
 // window checks the old ones and writes the key file.
+#include "ui/core/help_contexts.h"
 #include "ui/gt_form.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-inline constexpr int kChangePassHelpContext = 5001;
 
 class TfmChangePass : public TGTForm {
   Q_OBJECT

@@ -10,17 +10,20 @@
 #include <QVBoxLayout>
 
 #include "keystore/ui/licence_text.h"
+#include "ui/core/help_contexts.h"
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
 #include "ui/help_request.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 #include "ui/widgets/action_button.h"
 #include "ui/widgets/centre_on_screen.h"
 
 namespace {
 
 // Help contexts of Page1 to Page6; the last two pages have none.
-constexpr int kPageHelpContexts[] = {1000, 1001, 1002, 1003, 1004, 1005, 0, 0};
+constexpr int kPageHelpContexts[] = {
+    kConfWizPage1HelpContext, kConfWizPage2HelpContext, kConfWizPage3HelpContext, kConfWizPage4HelpContext,
+    kConfWizPage5HelpContext, kConfWizPage6HelpContext, kNoHelpContext,           kNoHelpContext};
 
 const char* const kContinueWithFinish = N_("Click on the \"Finish\" to continue.");
 

@@ -2,8 +2,8 @@
 
 #include "keystore/ui/confwiz.h"
 #include "keystore/ui/new_secret.h"
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
-#include "ui/translation.h"
 
 namespace {
 

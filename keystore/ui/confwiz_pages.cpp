@@ -12,8 +12,8 @@
 #include "keystore/ui/confwiz.h"
 #include "keystore/ui/credential_edits.h"
 #include "keystore/ui/dialog_pictures.h"
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
-#include "ui/translation.h"
 
 namespace {
 

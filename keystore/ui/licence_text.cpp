@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QTextEdit>
 
+#include "ui/core/translation.h"
 #include "ui/rtf/rtf.h"
-#include "ui/translation.h"
 
 namespace {
 

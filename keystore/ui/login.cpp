@@ -10,9 +10,9 @@
 #include "keystore/ansi_secret.h"
 #include "keystore/ui/credential_edits.h"
 #include "keystore/ui/dialog_pictures.h"
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
 #include "ui/widgets/centre_on_screen.h"
 
 namespace {

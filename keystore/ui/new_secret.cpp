@@ -1,7 +1,7 @@
 #include "keystore/ui/new_secret.h"
 
 #include "platform/ansi_codepage.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 const char* const kUsernameNotStorable =
     N_("The Username contains characters that cannot be used!\nPlease use only the letters, digits and symbols of "

@@ -12,7 +12,7 @@
 #include "platform/support/u3_device_folder.h"
 #include "ui/support/modal_driver.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

@@ -9,11 +9,6 @@ kelvane_add_test(engine_efs_tests
   LIBS kelvane_efs_consistency
   LABELS "engine;unit")
 
-# The offline consistency check of a file system in a container, for every test that wants it.
-add_library(kelvane_efs_consistency STATIC ${KELVANE_TEST_DIR}/support/consistency_check.cpp)
-target_include_directories(kelvane_efs_consistency PUBLIC ${KELVANE_TEST_DIR}/support)
-target_link_libraries(kelvane_efs_consistency PUBLIC kelvane_engine_testing)
-
 kelvane_add_test(engine_efs_crash_tests
   SOURCES ${KELVANE_TEST_DIR}/efs_crash_test.cpp
   LIBS kelvane_efs_consistency

@@ -1,13 +1,4 @@
-# The block manager, its journal and the test tools built on them.
-add_library(kelvane_engine_testing STATIC
-  ${KELVANE_TEST_DIR}/support/memory_container.cpp
-  ${KELVANE_TEST_DIR}/support/recording_container.cpp
-  ${KELVANE_TEST_DIR}/support/crash_cuts.cpp
-  ${KELVANE_TEST_DIR}/support/metadata_workload.cpp
-  ${KELVANE_TEST_DIR}/support/test_volume.cpp)
-target_include_directories(kelvane_engine_testing PUBLIC ${KELVANE_TEST_DIR}/support)
-target_link_libraries(kelvane_engine_testing PUBLIC kelvane_engine GTest::gtest)
-
+# The block manager and its journal.
 kelvane_add_test(engine_metadata_format_tests
   SOURCES ${KELVANE_TEST_DIR}/superblock_test.cpp ${KELVANE_TEST_DIR}/journal_format_test.cpp
   LIBS kelvane_engine

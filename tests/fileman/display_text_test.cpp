@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "fileman/fileman_text.h"
 #include "fileman/support/qt_printers.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "fileman/ui/temp_choice.h"
 #include "platform/private_folder.h"
 #include "platform/raii.h"
+#include "ui/core/translation.h"
 #include "ui/support/modal_driver.h"
-#include "ui/translation.h"
 
 namespace {
 

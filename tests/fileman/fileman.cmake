@@ -14,11 +14,10 @@ kelvane_add_test(fileman_unit_tests
 # The file manager over a real formatted safe: listing, sorting, folders and the audit log file.
 kelvane_add_test(fileman_safe_tests
   SOURCES
-    ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
     ${KELVANE_TEST_DIR}/fileman_audit_log_test.cpp
     ${KELVANE_TEST_DIR}/fileman_frame_test.cpp
     ${KELVANE_TEST_DIR}/fileman_listing_test.cpp
-  LIBS kelvane_fileman
+  LIBS kelvane_fileman_testing
   LABELS "fileman;unit")
 
 # The file manager's texts in the program's catalogues.

@@ -3,10 +3,10 @@
 
 #include "fileman/display_text.h"
 #include "fileman/fileman.h"
-#include "fileman/fileman_text.h"
 #include "fileman/support/gui_application.h"
 #include "fileman/support/qt_printers.h"
-#include "ui/translation.h"
+#include "keystore/translate.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ TEST_F(FileManCatalogueTest, EveryTextInBothLanguages) {
   };
   for (const Case& c : cases) {
     Translation::UseLanguage(QStringLiteral("en"));
-    EXPECT_EQ(TranslateFileManText(c.english), QString::fromUtf8(c.english));
+    EXPECT_EQ(Translation::Translate(c.english), QString::fromUtf8(c.english));
     Translation::UseLanguage(QStringLiteral("de"));
-    EXPECT_EQ(TranslateFileManText(c.english), QString::fromUtf8(c.german));
+    EXPECT_EQ(Translation::Translate(c.english), QString::fromUtf8(c.german));
   }
 }
 
@@ -41,6 +41,16 @@ TEST_F(FileManCatalogueTest, TextsFollowTheLanguageWhereTheyAreUsed) {
   TFileMan fileMan;
   EXPECT_EQ(fileMan.IconCache.GetTypeName(QStringLiteral("directory")), QStringLiteral("Dateiordner"));
   EXPECT_EQ(fileMan.IconCache.GetTypeName(QStringLiteral("default")), QStringLiteral("Normale Datei"));
+}
+
+// The key store has no catalogue of its own: once a file manager exists, its messages follow
+// the program's language like every other text.
+TEST_F(FileManCatalogueTest, KeyStoreMessagesFollowTheLanguageOnceAFileManagerIsMade) {
+  TFileMan fileMan;
+  Translation::UseLanguage(QStringLiteral("de"));
+  EXPECT_EQ(TranslateKeyStoreText("Authentication has failed!"), u"Die Authentifizierung ist fehlgeschlagen!");
+  Translation::UseLanguage(QStringLiteral("en"));
+  EXPECT_EQ(TranslateKeyStoreText("Authentication has failed!"), u"Authentication has failed!");
 }
 
 }  // namespace

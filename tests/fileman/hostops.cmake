@@ -2,15 +2,12 @@
 # the shredder, over a real container and real files in a temporary host folder.
 kelvane_add_test(fileman_hostops_tests
   SOURCES
-    ${KELVANE_TEST_DIR}/support/host_folder.cpp
-    ${KELVANE_TEST_DIR}/support/host_ops_fixture.cpp
-    ${KELVANE_TEST_DIR}/support/safe_fixture.cpp
     ${KELVANE_TEST_DIR}/shredder_test.cpp
     ${KELVANE_TEST_DIR}/upload_test.cpp
     ${KELVANE_TEST_DIR}/extract_test.cpp
     ${KELVANE_TEST_DIR}/clear_copy_test.cpp
     ${KELVANE_TEST_DIR}/host_names_test.cpp
-  LIBS kelvane_fileman
+  LIBS kelvane_fileman_hostops_testing
   LABELS "fileman;unit")
 
 # Their texts in the program's catalogues.

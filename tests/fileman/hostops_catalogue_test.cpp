@@ -2,10 +2,9 @@
 // in English and German.
 #include <gtest/gtest.h>
 
-#include "fileman/fileman_text.h"
 #include "fileman/support/gui_application.h"
 #include "fileman/support/qt_printers.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 
@@ -41,9 +40,9 @@ TEST_F(HostOpsCatalogueTest, EveryTextInBothLanguages) {
   };
   for (const Case& c : cases) {
     Translation::UseLanguage(QStringLiteral("en"));
-    EXPECT_EQ(TranslateFileManText(c.english), QString::fromUtf8(c.english));
+    EXPECT_EQ(Translation::Translate(c.english), QString::fromUtf8(c.english));
     Translation::UseLanguage(QStringLiteral("de"));
-    EXPECT_EQ(TranslateFileManText(c.english), QString::fromUtf8(c.german));
+    EXPECT_EQ(Translation::Translate(c.english), QString::fromUtf8(c.german));
   }
 }
 

@@ -12,7 +12,7 @@
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
 #include "fileman/ui/elided_label.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

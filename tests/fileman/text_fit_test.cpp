@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 
 #include "engine/path.h"
-#include "fileman/fileman_text.h"
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
 #include "fileman/ui/copy_animation.h"
@@ -25,7 +24,8 @@
 #include "fileman/ui/progress_dlg.h"
 #include "fileman/ui/properties.h"
 #include "fileman/ui/temp_choice.h"
-#include "ui/translation.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 

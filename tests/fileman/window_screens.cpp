@@ -19,7 +19,6 @@
 #include <memory>
 #include <set>
 
-#include "fileman/fileman_text.h"
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
 #include "fileman/ui/file_monitor.h"
@@ -33,7 +32,8 @@
 #include "ui/set_lang.h"
 #include "ui/step_window.h"
 #include "ui/support/text_fit.h"
-#include "ui/translation.h"
+#include "ui/core/placeholders.h"
+#include "ui/core/translation.h"
 
 namespace {
 

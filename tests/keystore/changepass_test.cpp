@@ -7,9 +7,9 @@
 #include <QStyle>
 #include <QTest>
 
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace {
 

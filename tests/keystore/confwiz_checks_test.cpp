@@ -1,5 +1,5 @@
 #include "keystore/confwiz_fixture.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "keystore/confwiz_fixture.h"
 #include "keystore/ui/licence_text.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

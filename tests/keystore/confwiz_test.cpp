@@ -3,8 +3,8 @@
 #include <QTextEdit>
 
 #include "keystore/confwiz_fixture.h"
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
-#include "ui/translation.h"
 
 namespace {
 

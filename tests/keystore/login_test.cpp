@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <QTest>
 
+#include "ui/core/translation.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace {
 

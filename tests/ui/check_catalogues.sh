@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Checks the message catalogues against the sources: every text the program marks for
-# translation (Translate("..."), N_("...")) is in the English and the German catalogue of the
-# default domain, both languages hold the same texts in both domains, and German translates
-# every one of them.
+# translation in any source folder (Translate("..."), N_("..."), and the key store's
+# KeyStoreText("...") and TranslateKeyStoreText("...")) is in the English and the German
+# catalogue of the default domain, both languages hold the same texts in both domains, and
+# German translates every one of them.
 set -euo pipefail
 root=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Every folder that builds a part of the program; tests and benchmarks show no texts.
 folders=()
-for layer in ui keystore fileman viewers admin app; do
-  if [ -d "$root/$layer" ]; then folders+=("$root/$layer"); fi
+for folder in "$root"/*/; do
+  name=$(basename "$folder")
+  if [ -f "$folder/CMakeLists.txt" ] && [ "$name" != tests ] && [ "$name" != bench ]; then
+    folders+=("${folder%/}")
+  fi
 done
 find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) | sort > "$work/sources"
 xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=Translate --keyword=N_ \
+  --keyword=KeyStoreText --keyword=TranslateKeyStoreText \
   --files-from="$work/sources" --output="$work/default.pot" --force-po
 
 status=0

@@ -19,10 +19,10 @@
 #include <memory>
 
 #include "platform/wide_exception.h"
+#include "ui/core/translation.h"
 #include "ui/form_translator.h"
 #include "ui/help_request.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ui/core/translation.h"
 #include "ui/languages_ex.h"
-#include "ui/translation.h"
 
 namespace {
 

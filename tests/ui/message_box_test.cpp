@@ -9,10 +9,10 @@
 #include <functional>
 #include <utility>
 
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
 #include "ui/support/modal_driver.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace {
 

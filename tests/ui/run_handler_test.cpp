@@ -9,8 +9,8 @@
 
 #include "engine/efexception.h"
 #include "platform/wide_exception.h"
+#include "ui/core/translation.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "ui/core/translation.h"
 #include "ui/language_list.h"
 #include "ui/support/modal_driver.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace {
 

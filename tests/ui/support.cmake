@@ -10,3 +10,8 @@ add_library(kelvane_ui_testing STATIC
 )
 target_include_directories(kelvane_ui_testing PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(kelvane_ui_testing PUBLIC kelvane_ui Qt6::Test GTest::gtest)
+
+# The RTF tests' documents, images and comparisons.
+add_library(kelvane_rtf_testing STATIC ${KELVANE_TEST_DIR}/rtf_test_support.cpp)
+target_include_directories(kelvane_rtf_testing PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kelvane_rtf_testing PUBLIC kelvane_rtf GTest::gtest)

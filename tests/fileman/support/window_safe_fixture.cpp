@@ -1,7 +1,7 @@
 #include "fileman/support/window_safe_fixture.h"
 
+#include "ui/core/translation.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace FileManTesting {
 

@@ -15,7 +15,7 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 // Fontconfig keeps caches for the whole run, which LeakSanitizer reports at exit; they are
 // not the program's.
