@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QThread>
 
 namespace {
 
@@ -23,7 +24,10 @@ int& ModalWatchdog::ExpectedModals() {
 
 void ModalWatchdog::Look() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (!modal || ExpectedModals() > 0) {
+  // Only a window run by exec() holds the test up: a modal window merely shown (a progress
+  // window while the test's operation runs and lets events through) is the test's own business.
+  const bool blocking = QThread::currentThread()->loopLevel() > 0;
+  if (!modal || !blocking || ExpectedModals() > 0) {
     suspect_ = nullptr;
     return;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Keeps a window test from hanging on a modal window nobody drives: while it lives it looks at
-// the active modal window every few milliseconds, and one that no WhenModalShown step is waiting
-// for fails the running test with its caption and is closed (rejected, for a dialog), so that
-// the exec() that opened it returns.
+// the active modal window every few milliseconds, and one run by exec() that no WhenModalShown
+// step is waiting for fails the running test with its caption and is closed (rejected, for a
+// dialog), so that the exec() returns.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
