@@ -110,6 +110,9 @@ class TEFilesystem {
 
   void ChangeDir(const WideString& path);
   WideString GetCurrentDir();
+  // The one spelling of the entry a path names: '/' separated, "." and ".." resolved, absolute
+  // from the current folder. Two paths name the same entry exactly when these are equal.
+  WideString ResolvePath(const WideString& path);
   // Re-roots the name space at a folder: "/" names it from now on until unmount.
   void SetRootDir(const WideString& path);
 

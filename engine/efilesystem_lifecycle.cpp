@@ -212,6 +212,11 @@ void TEFilesystem::ChangeDir(const WideString& path) {
   currentDir_ = RequireFolder(PreparePath(path));
 }
 
+WideString TEFilesystem::ResolvePath(const WideString& path) {
+  TCritGuard guard(lock_);
+  return PreparePath(path);
+}
+
 WideString TEFilesystem::GetCurrentDir() {
   TCritGuard guard(lock_);
   return FullPath(currentDir_);

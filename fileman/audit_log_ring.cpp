@@ -25,7 +25,11 @@ uint64_t LogCapacity(uint64_t fileSize) {
 }
 
 bool IsUsableLogHeader(const TLogHeader& header, uint64_t fileSize) {
-  return header.Signature == kHeaderSignature && OnRecordBoundary(header.NextPosition) &&
-         OnRecordBoundary(header.HighWaterMark) && header.NextPosition <= header.HighWaterMark &&
+  return header.Signature == kHeaderSignature && HasUsableLogPositions(header, fileSize);
+}
+
+bool HasUsableLogPositions(const TLogHeader& header, uint64_t fileSize) {
+  return OnRecordBoundary(header.NextPosition) && OnRecordBoundary(header.HighWaterMark) &&
+         header.NextPosition <= header.HighWaterMark &&
          header.HighWaterMark <= kHeaderSize + LogCapacity(fileSize) * kEntrySize;
 }

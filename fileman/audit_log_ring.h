@@ -20,5 +20,8 @@ TLogPlacement PlaceLogRecord(const TLogHeader& header, uint64_t fileSize);
 uint64_t LogCapacity(uint64_t fileSize);
 
 // Whether a header read from a file of that size can be written on: the signature holds, and
-// both positions lie on record boundaries inside the file, the next one not beyond the mark.
+// its positions are usable.
 bool IsUsableLogHeader(const TLogHeader& header, uint64_t fileSize);
+// Whether both positions lie on record boundaries inside the file, the next one not beyond the
+// mark: the records they point at can be kept, whatever the signature says.
+bool HasUsableLogPositions(const TLogHeader& header, uint64_t fileSize);

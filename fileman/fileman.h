@@ -71,7 +71,8 @@ class TFileMan {
 
   // The audit log (fileman_audit_log.cpp). Engine errors reach the caller.
   // Opens "/$$$eventlog$$$.txt" in the real root, creating it when missing; a file whose
-  // header cannot be trusted is made an empty log again.
+  // header positions cannot be used is made an empty log again, a header with only its
+  // signature damaged gets it back.
   void OpenLog();
   void CloseLog();
   // Empties PendingLog and takes the PC's IPv4 address afresh (kept when none can be had).

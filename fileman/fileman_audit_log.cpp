@@ -39,13 +39,17 @@ void TFileMan::OpenLog() {
   const int32_t read = LogStream->Read(bytes.data(), static_cast<int32_t>(bytes.size()));
   const TLogHeader header = DecodeLogHeader(bytes);
   // A header that would send records to odd offsets, over the header or out of the file
-  // starts the log afresh.
+  // starts the log afresh; one whose positions hold keeps its records and gets its signature back.
   if (read != static_cast<int32_t>(bytes.size()) ||
-      !IsUsableLogHeader(header, static_cast<uint64_t>(LogStream->Size()))) {
+      !HasUsableLogPositions(header, static_cast<uint64_t>(LogStream->Size()))) {
     InitializeLog();
     return;
   }
   LogHeader = header;
+  if (header.Signature != kHeaderSignature) {
+    LogHeader.Signature = kHeaderSignature;
+    WriteLogHeader();
+  }
 }
 
 void TFileMan::CloseLog() {

@@ -8,7 +8,7 @@ void TFileMan::BuildCopyList(const QStringList& paths, std::vector<TFileOperatio
                              const QString& destinationRoot, bool keepPaths) {
   const WideString root = destinationRoot.toStdU16String();
   for (const QString& item : paths) {
-    const WideString path = item.toStdU16String();
+    const WideString path = Filesystem->ResolvePath(item.toStdU16String());
     if (!Filesystem->Exists(path) || IsAuditLogName(EFS::PathDirName(path), EFS::PathFileName(path))) continue;
     TFileOperation step;
     step.Source = path;

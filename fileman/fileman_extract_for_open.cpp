@@ -32,6 +32,11 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
   const TProgressRAII progress(this, Translation::Translate("Extracting File"));
   const WideString safePath = EFS::JoinPath(Filesystem->GetCurrentDir(), name.toStdU16String());
   if (!Filesystem->Exists(safePath)) return;
+  // Every way to a clear copy for an outside program passes here, so the mark is kept here.
+  if (Filesystem->GetAttributes(safePath) & EFS::eaSecured) {
+    throw Err(Translation::Translate("This document is Secured and cannot be opened using an external application!")
+                  .toStdU16String());
+  }
   if (HostPathExists(diskPath) &&
       ShowBox(
           TPromptType::Confirmation,

@@ -32,7 +32,7 @@ void CollectFolderToDisk(TFileMan& owner, const WideString& folder, std::vector<
 void TFileMan::BuildExtractList(const QStringList& paths, std::vector<TFileOperation>& steps,
                                 const QString& diskFolder) {
   for (const QString& item : paths) {
-    const WideString path = item.toStdU16String();
+    const WideString path = Filesystem->ResolvePath(item.toStdU16String());
     if (!Filesystem->Exists(path)) continue;
     TFileOperation step;
     step.Source = path;

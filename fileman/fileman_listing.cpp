@@ -3,6 +3,7 @@
 #include "fileman/fileman.h"
 #include "fileman/record_sort.h"
 #include "fileman/search_handle_raii.h"
+#include "fileman/staged_safe_file.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
 
@@ -69,6 +70,8 @@ void TFileMan::ListEntries(const WideString& folder, std::vector<TFileManRecord>
     const TEFSSearchHandleRAII search(Filesystem.get(), Filesystem->FindFirst(folder, entry));
     do {
       if (entry.Name == u"." || entry.Name == u".." || IsAuditLogName(folder, entry.Name)) continue;
+      // A new version a crash left half made or never put in place is not the user's file.
+      if (TStagedSafeFile::IsStagingName(entry.Name)) continue;
       TFileManRecord record = MakeRecord(entry, this);
       DescribeRecord(record);
       record.Folder = folderText;

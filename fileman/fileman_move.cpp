@@ -23,7 +23,11 @@ void TFileMan::MoveItems(const QStringList& paths, const QString& destinationFol
   });
 }
 
-void TFileMan::MoveItem(const WideString& path, const WideString& destinationFolder, bool overwrite) {
+void TFileMan::MoveItem(const WideString& spelledPath, const WideString& spelledFolder, bool overwrite) {
+  // Compared as the engine resolves them: "/d/../f" is "/f", and removing "the existing
+  // destination" would remove the item itself.
+  const WideString path = Filesystem->ResolvePath(spelledPath);
+  const WideString destinationFolder = Filesystem->ResolvePath(spelledFolder);
   if (path == destinationFolder)
     throw Err(Translation::Translate("Cannot move a Folder into itself!").toStdU16String());
   WithEngineErrorsConverted([&] {

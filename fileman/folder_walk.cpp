@@ -5,6 +5,7 @@
 #include "engine/path.h"
 #include "fileman/fileman.h"
 #include "fileman/search_handle_raii.h"
+#include "fileman/staged_safe_file.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ TFolderFrame ListFolderFrame(TFileMan& fileMan, const WideString& folder) {
     do {
       if (entry.Name == u"." || entry.Name == u"..") continue;
       if (fileMan.IsAuditLogEntry(frame.FolderText, QString::fromStdU16String(entry.Name))) continue;
+      if (TStagedSafeFile::IsStagingName(entry.Name)) continue;
       frame.Entries.push_back(entry);
     } while (fileMan.Filesystem->FindNext(search.Handle(), entry));
   } catch (const EFS::EFException&) {

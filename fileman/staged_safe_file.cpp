@@ -18,8 +18,8 @@ WideString StagingName(uint64_t number) {
 }  // namespace
 
 TStagedSafeFile::TStagedSafeFile(EFS::TEFilesystem& filesystem, const WideString& target, uint16_t attributes)
-    : filesystem_(filesystem), target_(target) {
-  const WideString folder = EFS::PathDirName(target);
+    : filesystem_(filesystem), target_(filesystem.ResolvePath(target)) {
+  const WideString folder = EFS::PathDirName(target_);
   // A number no file of the folder has; a user's file of a staging name is never touched.
   for (uint64_t number = 0;; ++number) {
     stagingPath_ = EFS::JoinPath(folder, StagingName(number));

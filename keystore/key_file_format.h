@@ -27,6 +27,9 @@ inline constexpr const char* kSoftwarePair = "software";
 
 inline constexpr size_t kGeneratedKeyLength = 20;
 
+// Four entries take a few hundred bytes; a larger file is damaged and is not parsed.
+inline constexpr size_t kMaxFileBytes = size_t{1} << 20;
+
 inline constexpr const char* kEntryCipher = "AES-256/CBC/CTS";
 inline constexpr const char* kKeyHash = "SHA-256";
 inline constexpr const char* kIvHash = "RIPEMD-160";

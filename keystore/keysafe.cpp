@@ -14,12 +14,26 @@ constexpr const char* kCredentialsInUse =
     KeyStoreText("Could not change Credentials!\nThese Credentials are already used for another Level!");
 constexpr const char* kEmptyUsername = KeyStoreText("The Username cannot be empty!");
 constexpr const char* kEmptyPassphrase = KeyStoreText("The New Passphrase cannot be empty!");
+constexpr const char* kIncompleteKeyFile =
+    KeyStoreText("The key file is incomplete!\nThe Credentials cannot be changed until the safe is set up anew.");
+
+bool HasFourEntries(const Xdr::TStringList& entries) {
+  bool complete = entries.Count() == KeyFile::kEntryCount;
+  for (const char* name : KeyFile::kEntryNames) complete = complete && entries.Find(name);
+  return complete;
+}
 
 // Exactly the four entries "0" to "3", each once: anything else is a damaged file.
 void RequireFourEntries(const Xdr::TStringList& entries) {
-  bool complete = entries.Count() == KeyFile::kEntryCount;
-  for (const char* name : KeyFile::kEntryNames) complete = complete && entries.Find(name);
-  if (!complete) throw TKeySafe::Err(TranslateKeyStoreText(kDamagedKeyFile));
+  if (!HasFourEntries(entries)) throw TKeySafe::Err(TranslateKeyStoreText(kDamagedKeyFile));
+}
+
+// What a file cut inside a later entry keeps: the first entries, in file order.
+bool IsCutEntryList(const Xdr::TStringList& entries) {
+  if (entries.Empty() || entries.Count() >= KeyFile::kEntryCount) return false;
+  for (size_t i = 0; i < entries.Count(); ++i)
+    if (entries[i].Name != KeyFile::kEntryNames[i]) return false;
+  return true;
 }
 
 size_t EntryIndex(const std::string& name) {
@@ -61,13 +75,15 @@ const SecureBytes& OwnPassphrase(const TKeyACL& acl, TAccessLevel level) {
 
 void TKeySafe::Authenticate(TKeyACL& acl) {
   shredSwapPending_ = false;
-  if (Entries.Empty()) Load(Entries);
+  bool cut = false;
+  if (Entries.Empty()) {
+    Load(Entries);
+    cut = LastLoadWasCut();
+  }
   if (Entries.Empty()) throw Err(u"");
-  try {
-    RequireFourEntries(Entries);
-  } catch (const Err&) {
+  if (!HasFourEntries(Entries) && !(cut && IsCutEntryList(Entries))) {
     Entries.Clear();
-    throw;
+    throw Err(TranslateKeyStoreText(kDamagedKeyFile));
   }
 
   for (const auto& entry : Entries) {
@@ -108,6 +124,16 @@ void TKeySafe::CommitShredSwap() {
 
 void TKeySafe::StoreCredentials(const TKeyACL& acl) {
   RequireFilled(acl.GetUsername(), kEmptyUsername);
+  // A change on a cut file is refused rather than written with entries missing; the file stays
+  // as it is, so the levels still whole can log in and the safe can be backed up.
+  if (Level != TAccessLevel::Undefined) {
+    Xdr::TStringList current;
+    Load(current);
+    if (!HasFourEntries(current)) {
+      throw Err(
+          TranslateKeyStoreText(LastLoadWasCut() && IsCutEntryList(current) ? kIncompleteKeyFile : kDamagedKeyFile));
+    }
+  }
   if (Level == TAccessLevel::Undefined || Level == TAccessLevel::Admin)
     StoreAllEntries(acl);
   else

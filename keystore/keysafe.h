@@ -34,15 +34,19 @@ class TKeySafe {
   const SecureBytes& GetPassphrase() const { return passphrase_; }
 
   // Appends the pairs of the key file to list. Raises EFOpenError for a missing, locked or
-  // unreadable file; a cut file gives the pairs complete before the cut.
+  // unreadable file and Err "The key file is damaged!" for one over KeyFile::kMaxFileBytes; a
+  // cut file gives the pairs complete before the cut, and LastLoadWasCut says so.
   virtual void Load(Xdr::TStringList& list);
+  bool LastLoadWasCut() const { return lastLoadWasCut_; }
   // Replaces the key file with list; a failure leaves the previous file as it was.
   virtual void Save(const Xdr::TStringList& list);
   virtual bool Exists();
   virtual bool Delete();
 
-  // Opens the entry of the log-in credentials, fills acl from it and sets Level. Raises Err with
-  // an empty message for a key file without entries, Err for a damaged one, and AuthErr
+  // Opens the entry of the log-in credentials, fills acl from it and sets Level. A file cut
+  // inside a later entry still opens the entries before the cut, so the Admin can reach and
+  // back up the safe. Raises Err with an empty message for a key file without entries, Err for
+  // a damaged one, and AuthErr
   // "Authentication has failed!" when no entry opens. A Shred log-in leaves the exchange of the
   // Private and Shred entries pending (see CommitShredSwap).
   void Authenticate(TKeyACL& acl);
@@ -58,7 +62,8 @@ class TKeySafe {
   // drawn at random where acl has none) and the level becomes Admin; at a lower level only the
   // entry that the session's passphrase opens is rewritten, with the level's own passphrase of
   // acl, and refused when the new user name and passphrase already open an entry. Raises Err for
-  // an empty user name or passphrase.
+  // an empty user name or passphrase, and Err "The key file is incomplete!..." for a change on a
+  // cut key file, which would otherwise be written with entries missing.
   void StoreCredentials(const TKeyACL& acl);
 
   // Stores changed credentials with the keys of current, so the safe's key never changes.
@@ -80,6 +85,7 @@ class TKeySafe {
 
   SecureBytes username_;
   SecureBytes passphrase_;
+  bool lastLoadWasCut_ = false;
   bool shredSwapPending_ = false;
   bool shredSwapCommitted_ = false;
 };

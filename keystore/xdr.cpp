@@ -51,7 +51,7 @@ SecureBytes TXDRReader::ReadString() {
   return bytes;
 }
 
-void TXDRReader::ReadStrings(TStringList& list) {
+bool TXDRReader::ReadStrings(TStringList& list) {
   try {
     const uint32_t count = ReadInt();
     for (uint32_t i = 0; i < count; ++i) {
@@ -61,7 +61,9 @@ void TXDRReader::ReadStrings(TStringList& list) {
     }
   } catch (const EReadError&) {
     // A cut list keeps the pairs that were complete before the cut.
+    return false;
   }
+  return true;
 }
 
 SecureBytes PackStrings(const TStringList& list) {

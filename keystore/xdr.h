@@ -41,8 +41,8 @@ class TXDRReader : public TXDR {
   uint32_t ReadInt();
   SecureBytes ReadString();
   // Appends up to the stored count of pairs to list. A stream that ends early ends the list
-  // quietly with the complete pairs read so far.
-  void ReadStrings(TStringList& list);
+  // quietly with the complete pairs read so far; the result says whether all were read.
+  bool ReadStrings(TStringList& list);
 };
 
 // The XDR image of a list in secure memory, and back.

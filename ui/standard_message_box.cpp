@@ -77,6 +77,8 @@ DialogButton ShowStandardMessageBox(const MessageBoxRequest& request) {
   }
   QMessageBox box(IconOf(request.type), Translation::Translate(TitleOf(request.type)), request.text,
                   QMessageBox::NoButton, QApplication::activeWindow());
+  // Texts carry names and engine messages: markup in them is shown, never followed.
+  box.setTextFormat(Qt::PlainText);
   QHash<QAbstractButton*, DialogButton> answers;
   for (const ButtonKind& kind : kButtonKinds) {
     if (buttons.testFlag(kind.button)) {

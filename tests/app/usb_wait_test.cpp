@@ -10,9 +10,10 @@
 #include "app/device/search_animation.h"
 #include "app/device/u3_host.h"
 #include "platform/support/u3_device_folder.h"
-#include "ui/support/modal_driver.h"
-#include "ui/support/window_test.h"
 #include "ui/core/translation.h"
+#include "ui/support/modal_driver.h"
+#include "ui/support/modal_watchdog.h"
+#include "ui/support/window_test.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class USBWaitTest : public WindowTest {
   // fails every test that expects OK.
   int ExecWithGuard() {
     QTimer::singleShot(5000, &dialog, [this] { dialog.reject(); });
+    const ExpectedModal runByTheTest;
     return dialog.exec();
   }
 
@@ -68,6 +70,7 @@ TEST_F(USBWaitTest, CancelEndsTheWaitWithCancel) {
 TEST_F(USBWaitTest, WithoutAHostTheDialogWaitsUntilCancelled) {
   TfmUSBWait alone;
   QTimer::singleShot(1200, &alone, [&alone] { QTest::mouseClick(alone.TntButton1, Qt::LeftButton); });
+  const ExpectedModal runByTheTest;
   EXPECT_EQ(alone.exec(), QDialog::Rejected);
 }
 

@@ -103,6 +103,16 @@ TEST_F(ClearCopyTest, CopyForOpenOfAMissingFileDoesNothing) {
 }
 
 // The old copy is shredded once the new one is complete, so its clear data does not outlive it.
+TEST_F(ClearCopyTest, SecuredFileGetsNoClearCopyWhateverCallsForIt) {
+  PutSafeBytes(u"/Docs/secret.txt", Pattern(40, 73), EFS::eaFile | EFS::eaSecured);
+
+  EXPECT_EQ(OpenError(QStringLiteral("secret.txt"), host.Q("9_secret.txt")),
+            u"This document is Secured and cannot be opened using an external application!");
+  EXPECT_TRUE(HostNames(host.Path()).empty());
+  EXPECT_TRUE(prompt.Asked().empty());
+  EXPECT_TRUE(AuditRecords().empty());
+}
+
 TEST_F(ClearCopyTest, ExistingCopyIsReplacedOnlyOnYes) {
   PutSafeBytes(u"/Docs/a.txt", Pattern(50, 72));
   const std::vector<uint8_t> old = Pattern(10000, 73);

@@ -239,7 +239,6 @@ TEST_F(AuditLogTest, DamagedHeaderIsRepairedToAnEmptyLog) {
     uint32_t signature;
   };
   const Case cases[] = {
-      {"signature", 1112, 1112, 0x12345678},
       {"next inside the header", 1112, 8, 0x0034B1EB},
       {"next off a record boundary", 2200, 1113, 0x0034B1EB},
       {"mark beyond the last slot", 24 + 4819 * 1088, 24, 0x0034B1EB},
@@ -262,6 +261,25 @@ TEST_F(AuditLogTest, DamagedHeaderIsRepairedToAnEmptyLog) {
     WriteRecords(1);
     EXPECT_EQ(HeaderOf(ReadLog()).NextPosition, 1112u);
   }
+}
+
+TEST_F(AuditLogTest, HeaderWithOnlyItsSignatureDamagedKeepsTheRecords) {
+  fileMan->OpenLog();
+  WriteRecords(2);
+  const TLogHeader good = HeaderOf(ReadLog());
+  TLogHeader damaged = good;
+  damaged.Signature = 0x12345678;
+  const TLogHeaderBytes bytes = EncodeLogHeader(damaged);
+  fileMan->CloseLog();
+  PatchSafeFile(kLogPath, 0, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+
+  fileMan->OpenLog();
+  EXPECT_EQ(HeaderOf(ReadLog()), good);
+  WriteRecords(1, 2);
+  const std::vector<TLogEntry> records = Records(ReadLog());
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(Source(records[0]), u"record 0");
+  EXPECT_EQ(Source(records[2]), u"record 2");
 }
 
 TEST_F(AuditLogTest, LogCutShortIsMadeWholeAgain) {

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "fileman/audit_log_codec.h"
+#include "fileman/folder_walk.h"
 #include "fileman/record_sort.h"
 #include "fileman/search_handle_raii.h"
 #include "fileman/support/safe_fixture.h"
@@ -105,6 +106,30 @@ TEST_F(ListingTest, OnlyTheRealRootsAuditLogIsHidden) {
   records.clear();
   fileMan->ListFolder(QStringLiteral("/Public/.."), records);
   EXPECT_EQ(Names(records), QStringList({"Public", "$$$EVENTLOG$$$.txt"}));
+}
+
+TEST_F(ListingTest, StagingFilesLeftByACrashAreNeitherListedNorWalked) {
+  Engine().MakeDir(u"/Docs");
+  PutFile(u"/Docs/$$$staging$$$.0", 3);
+  PutFile(u"/Docs/report.txt", 4);
+  fileMan->ChangeDir(QStringLiteral("/Docs"));
+  fileMan->RefreshList();
+  EXPECT_EQ(Names(fileMan->Items), QStringList({"report.txt"}));
+
+  std::vector<TFileManRecord> records;
+  fileMan->ListFolder(QStringLiteral("/Docs"), records);
+  EXPECT_EQ(Names(records), QStringList({"report.txt"}));
+
+  QStringList walked;
+  WalkFolder(
+      *fileMan, QStringLiteral("/"),
+      [&](const QString&, const EFS::EFS_FIND_DATA& entry) {
+        walked << QString::fromStdU16String(entry.Name);
+        return true;
+      },
+      [](std::exception_ptr) {});
+  walked.sort();
+  EXPECT_EQ(walked, QStringList({"Docs", "report.txt"}));
 }
 
 TEST_F(ListingTest, AUsersLogNamedFileIsListedInTheRootOfALevelFolder) {

@@ -37,6 +37,8 @@ TEST_F(HostOpsCatalogueTest, EveryTextInBothLanguages) {
       {"Error while Copying File %s to %s\n%s", "Fehler beim Kopieren der Datei %s nach %s\n%s"},
       {"A Folder with this name already exists!", "Ein Ordner mit diesem Namen existiert bereits!"},
       {"Unhandled Exception", "Unbehandelte Ausnahme"},
+      {"This document is Secured and cannot be opened using an external application!",
+       "Dieses Dokument ist gesichert und kann nicht mit einer externen Anwendung geöffnet werden!"},
   };
   for (const Case& c : cases) {
     Translation::UseLanguage(QStringLiteral("en"));

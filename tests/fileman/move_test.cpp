@@ -18,6 +18,18 @@ QStringList Paths(std::initializer_list<const char16_t*> paths) {
   return list;
 }
 
+// Says yes to every question, as a careless user would, and keeps every text asked.
+class TAgreeingPrompt final : public TFileManPrompt {
+ public:
+  TPromptButton Ask(TPromptType, const QString& text, TPromptButtons buttons, int) override {
+    texts << text;
+    for (TPromptButton button : {TPromptButton::YesToAll, TPromptButton::Yes, TPromptButton::OK})
+      if (buttons.testFlag(button)) return button;
+    return TPromptButton::Cancel;
+  }
+  QStringList texts;
+};
+
 class MoveTest : public FileOpsTest {
  protected:
   void SetUp() override {
@@ -122,6 +134,54 @@ TEST_F(MoveTest, ATargetIsKeptWhereTheRenameWouldBeRefused) {
   EXPECT_EQ(ReadFile(Engine(), u"/Dest/A/keep"), Pattern(3, 3));
   EXPECT_EQ(ReadFile(Engine(), u"/A/Sub/A"), Pattern(4, 4));
   EXPECT_EQ(ReadFile(Engine(), u"/A/Sub/deep.bin"), Pattern(5 << 20, 1));
+}
+
+TEST_F(MoveTest, AnItemSpelledAnotherWayIsStillTheSameItem) {
+  // Each spelling names "/file.txt", "/A" or the root, as the engine resolves it; moving or
+  // copying it onto itself is refused and nothing is lost, whatever the answer to a question.
+  struct Case {
+    const char16_t* item;
+    const char16_t* destination;
+    bool copy;
+  };
+  const Case cases[] = {
+      {u"/A/../file.txt", u"/", false},
+      {u"//file.txt", u"/", false},
+      {u"/./file.txt", u"/", false},
+      {u"\\file.txt", u"/", false},
+      {u"/file.txt", u"/A/..", false},
+      {u"/file.txt", u"//", false},
+      {u"/A/Sub/..", u"/", false},
+      {u"/A/.", u"\\", false},
+      {u"/.", u"/", false},
+      {u"/A/..", u"/", false},
+      {u"//", u"/", false},
+      {u"\\", u"/", false},
+      {u"/A/../file.txt", u"/", true},
+      {u"\\file.txt", u"/.", true},
+      {u"/A/.", u"/", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.item).toStdString() + " to " +
+                 QString::fromStdU16String(c.destination).toStdString() + (c.copy ? " (copy)" : ""));
+    FreshSafe();
+    TAgreeingPrompt agreeing;
+    fileMan->Prompt = &agreeing;
+
+    if (c.copy) {
+      fileMan->CopyItems(Paths({c.item}), QString::fromStdU16String(c.destination));
+    } else {
+      fileMan->MoveItems(Paths({c.item}), QString::fromStdU16String(c.destination));
+    }
+
+    EXPECT_EQ(SortedNames(u"/"), (std::vector<WideString>{u"$$$eventlog$$$.txt", u"A", u"Dest", u"file.txt"}));
+    EXPECT_EQ(ReadFile(Engine(), u"/file.txt"), Pattern(100, 2));
+    EXPECT_EQ(ReadFile(Engine(), u"/A/Sub/deep.bin"), Pattern(5 << 20, 1));
+    EXPECT_EQ(SortedNames(u"/A"), std::vector<WideString>{u"Sub"});
+    ASSERT_FALSE(agreeing.texts.empty());
+    EXPECT_TRUE(agreeing.texts.back().contains(QStringLiteral("itself"))) << agreeing.texts.back().toStdString();
+    fileMan->Prompt = &prompt;
+  }
 }
 
 TEST_F(MoveTest, CancelStopsAfterTheItemInHand) {

@@ -9,6 +9,7 @@ kelvane_add_test(fileman_window_tests
   SOURCES
     ${KELVANE_TEST_DIR}/file_monitor_test.cpp
     ${KELVANE_TEST_DIR}/find_test.cpp
+    ${KELVANE_TEST_DIR}/markup_name_box_test.cpp
     ${KELVANE_TEST_DIR}/progress_dlg_test.cpp
     ${KELVANE_TEST_DIR}/properties_test.cpp
     ${KELVANE_TEST_DIR}/temp_choice_test.cpp

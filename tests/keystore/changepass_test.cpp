@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include "keystore/translate.h"
 #include "ui/core/translation.h"
 #include "ui/help_request.h"
 #include "ui/support/window_test.h"
@@ -142,6 +143,22 @@ TEST_F(ChangePassTest, RefusesUnstorableSecretsInGerman) {
   EXPECT_EQ(PressOk(dialog, {"bob", "old", "bob", "\u03A9", "\u03A9"}, 1),
             QStringList{"Die Passphrase enthält Zeichen, die nicht verwendet werden können!\nBitte verwenden Sie nur "
                         "Buchstaben, Ziffern und Symbole des westeuropäischen Zeichensatzes (Windows-1252)."});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChangePassTest, TheRefusalOnAnIncompleteKeyFileIsTranslated) {
+  // The program installs this lookup when its file manager is made.
+  SetKeyStoreTranslator([](const char* msgid) { return Translation::Translate(msgid).toStdU16String(); });
+  Translation::UseLanguage(QStringLiteral("de"));
+  EXPECT_EQ(
+      TranslateKeyStoreText("The key file is incomplete!\nThe Credentials cannot be changed until the safe is set up "
+                            "anew."),
+      u"Die Schlüsseldatei ist unvollständig!\nDie Zugangsdaten können erst geändert werden, wenn der Safe neu "
+      u"eingerichtet ist.");
+  SetKeyStoreTranslator(nullptr);
 }
 
 }  // namespace

@@ -334,14 +334,13 @@ TEST_F(KeySafeTest, ADamagedKeyFileFailsCleanlyAndGrantsNoLevel) {
       {"five entries", KeyFileImage({entry(0), entry(1), entry(2), entry(3), {"4", good[3].Value}}), true},
       {"a repeated entry", KeyFileImage({entry(0), entry(1), entry(1), entry(3)}), true},
       {"an unknown name", KeyFileImage({entry(0), entry(1), {"x", good[2].Value}, entry(3)}), true},
-      {"cut inside the third pair", image.substr(0, twoPairs.size() + 10), true},
       {"a length past the end",
        image.substr(0, 4) + onePair.substr(4) +
            std::string("\0\0\0\x01"
                        "1\0\0\0"
                        "\x7f\xff\xff\xff",
                        12),
-       true},
+       false},  // cut: the Admin entry is whole, but this is not its passphrase
       {"the entry too short to decrypt", KeyFileImage({entry(0), {"1", shortEntry}, entry(2), entry(3)}), false},
       {"an empty entry", KeyFileImage({entry(0), {"1", {}}, entry(2), entry(3)}), false},
   };
@@ -363,6 +362,66 @@ TEST_F(KeySafeTest, ADamagedKeyFileFailsCleanlyAndGrantsNoLevel) {
     }
     EXPECT_EQ(safe.Level, Level::Undefined) << c.what;
   }
+}
+
+TEST_F(KeySafeTest, AKeyFileCutInALaterEntryLetsTheWholeLevelsInButChangesNothing) {
+  StoreAccount();
+  const std::string image = ReadFileBytes(path_);
+  const Xdr::TStringList good = Entries();
+  const auto entry = [&](size_t i) { return std::make_pair(good[i].Name, good[i].Value); };
+  const std::string twoPairs = KeyFileImage({entry(0), entry(1)});
+  const std::string cut = image.substr(0, twoPairs.size() + 10);
+  WriteFileBytes(path_, cut);
+
+  EXPECT_EQ(LevelOf(kUser, kPassphrases[0]), Level::Admin);
+  EXPECT_EQ(LevelOf(kUser, kPassphrases[1]), Level::Public);
+  for (const char* missing : {kPassphrases[2], kPassphrases[3]}) {
+    TKeySafe safe;
+    TKeyACL acl;
+    Attach(safe);
+    safe.SetUsername(ToSecureBytes(kUser));
+    safe.SetPassphrase(ToSecureBytes(missing));
+    ExpectAuthenticationFails(safe, acl);
+  }
+
+  // No change of credentials writes a file from what is left, at any level.
+  for (const char* passphrase : {kPassphrases[0], kPassphrases[1]}) {
+    SCOPED_TRACE(passphrase);
+    TKeySafe safe;
+    TKeyACL acl;
+    LogIn(safe, acl, kUser, passphrase);
+    try {
+      if (safe.Level == Level::Admin) {
+        TKeyACL changed = AccountAcl("bob");
+        safe.ChangeCredentials(acl, changed);
+      } else {
+        ChangeOwnCredentials(safe, acl, "bob", "newpublicpw");
+      }
+      ADD_FAILURE() << "the credentials were changed";
+    } catch (const TKeySafe::Err& e) {
+      EXPECT_EQ(e.Message,
+                u"The key file is incomplete!\nThe Credentials cannot be changed until the safe is set up anew.");
+    }
+    EXPECT_EQ(ReadFileBytes(path_), cut);
+  }
+}
+
+TEST_F(KeySafeTest, AKeyFileOverOneMebibyteIsDamagedBeforeItIsRead) {
+  // Sizes that a key file never has are refused unread: a count of millions of empty pairs
+  // would take long and much memory. Even whole entries in front do not make it a key file.
+  StoreAccount();
+  std::string bytes = ReadFileBytes(path_);
+  bytes.resize((1 << 20) + 1, '\0');
+  WriteFileBytes(path_, bytes);
+  TKeySafe safe;
+  TKeyACL acl;
+  try {
+    LogIn(safe, acl, kUser, kPassphrases[0]);
+    ADD_FAILURE() << "a level was granted";
+  } catch (const TKeySafe::Err& e) {
+    EXPECT_EQ(e.Message, u"The key file is damaged!");
+  }
+  EXPECT_EQ(safe.Level, Level::Undefined);
 }
 
 TEST_F(KeySafeTest, AKeyFileWithoutEntriesRaisesAnEmptyMessage) {

@@ -18,6 +18,7 @@ kelvane_add_test(ui_window_tests
     ${KELVANE_TEST_DIR}/gt_form_test.cpp
     ${KELVANE_TEST_DIR}/image_list_test.cpp
     ${KELVANE_TEST_DIR}/message_box_test.cpp
+    ${KELVANE_TEST_DIR}/modal_watchdog_test.cpp
     ${KELVANE_TEST_DIR}/run_handler_test.cpp
     ${KELVANE_TEST_DIR}/set_lang_test.cpp
     ${KELVANE_TEST_DIR}/step_window_test.cpp

@@ -5,6 +5,7 @@
 // the start of each test.
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/ui/message_box_prompt.h"
+#include "ui/support/modal_watchdog.h"
 #include "ui/support/scripted_answerer.h"
 
 namespace FileManTesting {
@@ -19,6 +20,7 @@ class WindowSafeTest : public FileOpsTest {
   void LogInAs(TAccessLevel level) { fileMan->KeySafe->Level = level; }
 
   ScriptedAnswerer answerer;
+  ModalWatchdog watchdog;
   TMessageBoxPrompt messageBoxPrompt;
 };
 
