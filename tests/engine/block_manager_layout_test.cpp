@@ -51,7 +51,10 @@ TEST(BlockManagerLayoutTest, FormatLaysOutSuperblockBitmapsAndJournalFirstFit) {
   EXPECT_EQ(FieldAt(block0, kVersionOffset, 2), kCurrentVersion);
   EXPECT_EQ(FieldAt(block0, kImageSize, 2), kWrappedKeySize);
   EXPECT_EQ(container.RawBlock(1), block0) << "block 1 holds the backup copy";
-  EXPECT_NE(container.RawBlock(2)[0], 0xFF) << "the bitmap's block is stored encrypted";
+  // In plain, the first 128 bytes mark the 1028 layout blocks used: all 0xFF.
+  const std::vector<uint8_t> bitmap = container.RawBlock(2);
+  EXPECT_FALSE(std::all_of(bitmap.begin(), bitmap.begin() + 128, [](uint8_t byte) { return byte == 0xFF; }))
+      << "the bitmap's block is stored encrypted";
 }
 
 TEST(BlockManagerLayoutTest, MountReadsBackTheGeometryBitmapsAndCounts) {
