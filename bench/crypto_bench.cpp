@@ -1,77 +1,46 @@
-// Block encryption and decryption rates of the crypto module, beside the rate of the plain
-// AES-256/CBC cipher over the same 4096-byte blocks measured in the same run.
-#include <algorithm>
+// Block encryption and decryption rates of the crypto module along the path the I/O scheduler
+// takes (runs encrypted into one buffer, blocks decrypted out of theirs), on one core and on
+// every core the process may use, beside the rate of Botan's AES-256 over the same bytes with no
+// chaining between cipher blocks (the most a core does with the key; CBC encryption chains, so
+// only a path that interleaves blocks comes near it), measured in the same run. Botan's own
+// AES-256/CBC over the same 4096-byte blocks is printed beside it.
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <vector>
+#include <string>
 
-#include "bench/support/bench_clock.h"
 #include "bench/support/bench_figures.h"
 #include "bench/support/cbc_probe.h"
-#include "engine/bcrypto_module.h"
-#include "engine/block.h"
+#include "bench/support/engine_cipher_probe.h"
 
 namespace {
 
-constexpr uint16_t kBlockSize = 4096;
-constexpr size_t kWorkingSetBlocks = 256;  // 1 MiB stays in cache: the cipher is measured, not memory
-constexpr size_t kTotalBytes = size_t{256} << 20;
-// The figure and its limit are measured in alternating rounds and the best round counts, so
-// that other load on the machine touches both alike.
-constexpr size_t kRounds = 4;
-constexpr size_t kPassesPerRound = kTotalBytes / kRounds / (kWorkingSetBlocks * kBlockSize);
-
-using Pass = std::function<void()>;
-
-double RoundRate(const Pass& pass) {
-  const double seconds = Bench::Timed([&] {
-    for (size_t i = 0; i < kPassesPerRound; ++i) pass();
-  });
-  return Bench::MiBPerSecond(kTotalBytes / kRounds, seconds);
-}
-
-void Compare(const char* figure, const Pass& measured, const char* limitName, const Pass& limit) {
-  double best = 0;
-  double bestLimit = 0;
-  for (size_t round = 0; round < kRounds; ++round) {
-    bestLimit = std::max(bestLimit, RoundRate(limit));
-    best = std::max(best, RoundRate(measured));
-  }
-  Bench::FigureLine({"crypto", figure, best, "", limitName, bestLimit}).Print();
-}
+constexpr size_t kBlockSize = 4096;
+constexpr Bench::TCbcProbe kCbcProbe{.blocks = 256, .passes = 64, .rounds = 4, .blockSize = kBlockSize};
 
 }  // namespace
 
 int main() {
-  EFS::TBCryptoModule module;
-  const uint8_t passphrase[] = "benchmark";
-  module.SetPassphrase(passphrase, sizeof passphrase - 1);
-  module.GenerateMasterKey(32);
+  const Bench::TEngineCipherRates engine = Bench::EngineCipherRates();
+  const double encrypt = Bench::AesRate(Bench::TCbcDirection::Encrypt, kCbcProbe);
+  const double decrypt = Bench::AesRate(Bench::TCbcDirection::Decrypt, kCbcProbe);
+  const double cbcEncrypt = Bench::CbcRate(Bench::TCbcDirection::Encrypt, kCbcProbe);
+  const double cbcDecrypt = Bench::CbcRate(Bench::TCbcDirection::Decrypt, kCbcProbe);
 
-  std::vector<std::unique_ptr<EFS::TBlock>> blocks;
-  for (size_t b = 0; b < kWorkingSetBlocks; ++b) {
-    blocks.push_back(std::make_unique<EFS::TBlock>(kBlockSize, b + 2));
-    module.FillRandom(blocks.back()->Buffer(), kBlockSize);
-  }
-
-  Compare(
-      "block_encrypt_mib_s",
-      [&] {
-        for (auto& block : blocks) {
-          block->ClearFlags(EFS::bfEncrypted);
-          module.EncryptBlock(*block);
-        }
-      },
-      "botan_aes256_cbc_encrypt_mib_s", Bench::TCbcPass(Bench::TCbcDirection::Encrypt, kWorkingSetBlocks, kBlockSize));
-  Compare(
-      "block_decrypt_mib_s",
-      [&] {
-        for (auto& block : blocks) {
-          block->SetFlags(EFS::bfEncrypted);
-          module.DecryptBlock(*block);
-        }
-      },
-      "botan_aes256_cbc_decrypt_mib_s", Bench::TCbcPass(Bench::TCbcDirection::Decrypt, kWorkingSetBlocks, kBlockSize));
+  Bench::FigureLine(
+      {"crypto", "block_encrypt_mib_s", engine.perCore.encrypt, "MiB/s", "botan_aes256_encrypt_mib_s", encrypt})
+      .Number("botan_aes256_cbc_encrypt_mib_s", cbcEncrypt)
+      .Print();
+  Bench::FigureLine(
+      {"crypto", "block_decrypt_mib_s", engine.perCore.decrypt, "MiB/s", "botan_aes256_decrypt_mib_s", decrypt})
+      .Number("botan_aes256_cbc_decrypt_mib_s", cbcDecrypt)
+      .Print();
+  // All cores at once, beside one core's cipher rate times the cores: how far the path scales.
+  Bench::FigureLine({"crypto", "block_encrypt_all_cores_mib_s", engine.allCores.encrypt, "MiB/s",
+                     "botan_aes256_encrypt_mib_s_times_cores", encrypt * engine.cores})
+      .Number("cores", engine.cores, 0)
+      .Print();
+  Bench::FigureLine({"crypto", "block_decrypt_all_cores_mib_s", engine.allCores.decrypt, "MiB/s",
+                     "botan_aes256_decrypt_mib_s_times_cores", decrypt * engine.cores})
+      .Number("cores", engine.cores, 0)
+      .Print();
   return 0;
 }

@@ -1,10 +1,12 @@
 // The file system through its API over a real container file: one large file written in
-// 4 MiB chunks and read back after a remount, and 2000 small files made, listed and removed
-// in one folder. Each figure stands beside the limits measured in the same run: the AES-256/CBC
-// rates of Botan over 4096-byte blocks, and the raw unbuffered write-through rates of the disk
-// that holds the container. The container file is written through once before it is formatted,
-// as the file of a safe in use is: a first write to a block the host file system has not yet
-// allocated costs that file system a journal commit of its own.
+// 4 MiB chunks and read back after a remount, 2000 small files made, listed after a remount and
+// removed in one folder, and every file of a folder of 20,000 removed beside one of 2000. Each
+// figure stands beside the limits measured in the same run: the engine's block cipher path on
+// every core the process may use, and the disk that holds the container (4 MiB written through,
+// 4 MiB read eight at a time, 4 KiB at random places one at a time). Writes are timed to the end
+// of their flush or unmount, reads start cold. The container file is written through once before
+// it is formatted, as the file of a safe in use is: a first write to a block the host file
+// system has not yet allocated costs that file system a journal commit of its own.
 //
 //   efs_bench [folder for the container, default "."] [large file in MiB, default 1024]
 #include <unistd.h>
@@ -17,10 +19,11 @@
 
 #include "bench/support/bench_clock.h"
 #include "bench/support/bench_figures.h"
-#include "bench/support/cbc_probe.h"
 #include "bench/support/container_file.h"
-#include "bench/support/disk_probe.h"
+#include "bench/support/disk_limits.h"
+#include "bench/support/engine_cipher_probe.h"
 #include "bench/support/peak_resident.h"
+#include "engine/directory_format.h"
 #include "engine/efilesystem.h"
 #include "engine/winfile_container.h"
 #include "platform/wide_string.h"
@@ -33,20 +36,38 @@ using Bench::Seconds;
 using Bench::TAim;
 constexpr char kBench[] = "efs";
 constexpr size_t kChunk = 4 * 1024 * 1024;
-constexpr size_t kBlock = 4096;
 constexpr int kSmallFiles = 2000;
 constexpr size_t kSmallFileSize = 4096;
-constexpr size_t kRawProbe = 256 * 1024 * 1024;
+constexpr int kLargeFolderFiles = 20000;
 // Room for the layout and the folders beside the large file.
 constexpr uint64_t kContainerSlack = 64 * 1024 * 1024;
-// Botan's AES-256/CBC over the blocks of one chunk.
-constexpr Bench::TCbcProbe kCbcProbe{.blocks = kChunk / kBlock, .passes = 16, .rounds = 4};
 
 const uint8_t kPassphrase[] = "benchmark passphrase";
 
 void Mount(EFS::TEFilesystem& fs, EFS::IContainer& container) {
   fs.Init();
-  fs.Mount(&container, kPassphrase, sizeof kPassphrase - 1);
+  try {
+    fs.Mount(&container, kPassphrase, sizeof kPassphrase - 1);
+  } catch (const EFS::TEFilesystem::RecoverErr&) {
+  }
+}
+
+void Remount(EFS::TEFilesystem& fs, EFS::IContainer& container) {
+  fs.Unmount();
+  Mount(fs, container);
+}
+
+WideString FileName(const WideString& folder, int i) { return folder + u"/f" + Platform::FromUtf8(std::to_string(i)); }
+
+// Seconds that removing every file of a folder of count empty files takes, its flush included.
+double RemoveWholeFolderSeconds(EFS::TEFilesystem& fs, const WideString& folder, int count) {
+  fs.MakeDir(folder);
+  for (int i = 0; i < count; ++i) fs.Close(fs.Open(FileName(folder, i), 0x2A0, 0, EFS::odCreateNew, 0, 0));
+  fs.Flush();
+  return Bench::Timed([&] {
+    for (int i = 0; i < count; ++i) fs.Remove(FileName(folder, i));
+    fs.Flush();
+  });
 }
 
 }  // namespace
@@ -56,12 +77,14 @@ int main(int argc, char** argv) {
   const uint64_t largeBytes = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) * 1024 * 1024;
   const std::string path = folder + "/efs_bench.efs";
 
-  const double encrypt = Bench::CbcRate(Bench::TCbcDirection::Encrypt, kCbcProbe);
-  const double decrypt = Bench::CbcRate(Bench::TCbcDirection::Decrypt, kCbcProbe);
-  // Written through in chunks and read back, as the large file moves, over blocks the disk
-  // holds already, as the container's are.
-  const Bench::TRawRates raw = Bench::RawDiskRates(folder + "/efs_bench_raw.tmp", kRawProbe, kChunk,
-                                                   Bench::TRawPasses::WriteAndRead, Bench::TRawTarget::WrittenBlocks);
+  const Bench::TEngineCipherRates cipher = Bench::EngineCipherRates();
+  const Bench::TDiskLimits disk = Bench::MeasureDiskLimits(folder + "/efs_bench_disk.tmp");
+  // A small file takes at least one 4 KiB block written through, and a cold listing reads at
+  // least each file's inode block; a removal frees a record, and the records of one directory
+  // block need at least that block written through.
+  const double createLimit = disk.randomWriteIops;
+  const double listLimit = disk.randomReadIops;
+  const double removeLimit = disk.randomWriteIops * (4096 / EFS::DirectoryFormat::kRecordSize);
 
   if (!Bench::MakeContainerFile(path, largeBytes + kContainerSlack, Bench::TContainerSpace::Written)) {
     std::fprintf(stderr, "cannot create %s\n", path.c_str());
@@ -74,6 +97,7 @@ int main(int argc, char** argv) {
   try {
     fs.Init();
     fs.Format(&container, 4096, kPassphrase, sizeof kPassphrase - 1);
+    Bench::ResetPeakResident();
     const double rssBefore = Bench::PeakResidentMiB();
 
     std::vector<uint8_t> chunk(kChunk);
@@ -88,15 +112,12 @@ int main(int argc, char** argv) {
     fs.Close(handle);
     fs.Unmount();
     const double writeRate = largeBytes / kMiB / Seconds(start);
-    const double rssAfterWrite = Bench::PeakResidentMiB();
-    Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s", "min_of_aes256_cbc_encrypt_and_raw_disk_write",
-                        std::min(encrypt, raw.write)},
+    Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s",
+                        "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib",
+                        std::min(cipher.allCores.encrypt, disk.writeMiBs)},
                        TAim::AtLeast);
 
-    try {
-      Mount(fs, container);
-    } catch (const EFS::TEFilesystem::RecoverErr&) {
-    }
+    Mount(fs, container);
     start = Clock::now();
     handle = fs.Open(u"/large", 0x2A0, 0, EFS::odOpenExisting, 0, 0);
     for (uint64_t done = 0; done < largeBytes; done += kChunk) {
@@ -109,26 +130,27 @@ int main(int argc, char** argv) {
     }
     fs.Close(handle);
     const double readRate = largeBytes / kMiB / Seconds(start);
-    Bench::PrintFigure({kBench, "large_read_mib_s", readRate, "MiB/s", "min_of_aes256_cbc_decrypt_and_raw_disk_read",
-                        std::min(decrypt, raw.read)},
+    Bench::PrintFigure({kBench, "large_read_mib_s", readRate, "MiB/s",
+                        "min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_queue_depth_8",
+                        std::min(cipher.allCores.decrypt, disk.readMiBs)},
                        TAim::AtLeast);
-    Bench::PrintFigure({kBench, "peak_rss_growth_mib", std::max(rssAfterWrite, Bench::PeakResidentMiB()) - rssBefore,
-                        "MiB", "bounded_whatever_the_file_size", 128},
-                       TAim::AtMost);
 
+    fs.Remove(u"/large");  // room for the folders to come
     fs.MakeDir(u"/small");
     const std::vector<uint8_t> small(kSmallFileSize, 0x61);
     start = Clock::now();
     for (int i = 0; i < kSmallFiles; ++i) {
-      handle = fs.Open(u"/small/f" + Platform::FromUtf8(std::to_string(i)), 0x2A0, 0, EFS::odCreateNew, 0, 0);
+      handle = fs.Open(FileName(u"/small", i), 0x2A0, 0, EFS::odCreateNew, 0, 0);
       fs.Write(handle, small.data(), small.size(), moved);
       fs.Close(handle);
     }
+    fs.Flush();
     const double createSeconds = Seconds(start);
     Bench::PrintFigure({kBench, "small_files_create_files_s", kSmallFiles / createSeconds, "files/s",
-                        "2000_files_in_0.5_s", kSmallFiles / 0.5},
+                        "disk_random_4_kib_write_through_per_s", createLimit},
                        TAim::AtLeast);
 
+    Remount(fs, container);
     start = Clock::now();
     int listed = 0;
     EFS::EFS_FIND_DATA data;
@@ -137,14 +159,28 @@ int main(int argc, char** argv) {
     while (fs.FindNext(listing, data));
     fs.FindClose(listing);
     Bench::PrintFigure({kBench, "small_files_list_files_s", (listed - 2) / Seconds(start), "files/s",
-                        "2000_files_in_0.5_s", kSmallFiles / 0.5},
+                        "disk_random_4_kib_read_per_s", listLimit},
                        TAim::AtLeast);
 
     start = Clock::now();
-    for (int i = 0; i < kSmallFiles; ++i) fs.Remove(u"/small/f" + Platform::FromUtf8(std::to_string(i)));
+    for (int i = 0; i < kSmallFiles; ++i) fs.Remove(FileName(u"/small", i));
+    fs.Flush();
     Bench::PrintFigure({kBench, "small_files_remove_files_s", kSmallFiles / Seconds(start), "files/s",
-                        "2000_files_in_0.5_s", kSmallFiles / 0.5},
+                        "disk_random_4_kib_write_through_per_s_times_records_per_block", removeLimit},
                        TAim::AtLeast);
+    Bench::PrintFigure({kBench, "peak_rss_growth_mib", Bench::PeakResidentMiB() - rssBefore, "MiB",
+                        "bounded_whatever_the_file_size", 128},
+                       TAim::AtMost);
+
+    // Removing a file costs the same in a large folder as in a small one.
+    const double fewSeconds = RemoveWholeFolderSeconds(fs, u"/few", kSmallFiles) / kSmallFiles;
+    const double manySeconds = RemoveWholeFolderSeconds(fs, u"/many", kLargeFolderFiles) / kLargeFolderFiles;
+    Bench::FigureLine(
+        {kBench, "folder_remove_per_file_20000_vs_2000", manySeconds / fewSeconds, "", "at_most_twice_the_time", 2})
+        .Number("per_file_us_in_2000", fewSeconds * 1e6)
+        .Number("per_file_us_in_20000", manySeconds * 1e6)
+        .Text("aim", "at most")
+        .Print();
     fs.Unmount();
   } catch (const EFS::EFException& error) {
     std::fprintf(stderr, "engine error: %s\n", Platform::ToUtf8(error.Message).c_str());

@@ -1,10 +1,13 @@
 // Upload and extract through the file manager over a real container file: 1 GiB of mixed files
 // (one large file of three quarters, and 64 KiB files in folders for the rest) uploaded from a
 // host folder into the safe and extracted again into another, the large file and the folder of
-// small ones as two items. Each rate stands beside the engine's own write or read rate of the
-// same files, measured in the same run through TEFilesystem directly; the ratio is what the
-// file manager costs on top of the engine (host reads and writes, staging, syncs, progress,
-// audit records). Every read phase starts after a remount, from a cold cache.
+// small ones as two items. Each rate stands beside the limit of the machine measured in the same
+// run: the engine's block cipher path on every core the process may use, and the disk (4 MiB
+// written through, or read eight at a time); the engine's own write or read rate of the same
+// files, through TEFilesystem directly, is printed beside them, so that what the file manager
+// costs on top of the engine shows too. The container is written out before it is formatted,
+// the host files are dropped from the page cache once written, every read phase starts after a
+// remount, and every write phase ends with its flush (the safe's, or the host's for extracts).
 //
 //   hostops_bench [folder for the container and the host files, default "."] [MiB, default 1024]
 #include <fcntl.h>
@@ -20,6 +23,8 @@
 #include "bench/support/bench_clock.h"
 #include "bench/support/bench_figures.h"
 #include "bench/support/container_file.h"
+#include "bench/support/disk_limits.h"
+#include "bench/support/engine_cipher_probe.h"
 #include "engine/efilesystem.h"
 #include "engine/efs_handle_raii.h"
 #include "engine/winfile_container.h"
@@ -34,8 +39,17 @@ constexpr uint64_t kSmallFileSize = 64 * 1024;
 constexpr int kSmallFolders = 16;
 const uint8_t kPassphrase[] = "benchmark passphrase";
 
-void Figure(const std::string& name, double value, const std::string& limitName, double limit) {
-  Bench::PrintFigure({"hostops", name, value, "MiB/s", limitName, limit}, Bench::TAim::AtLeast);
+// The limit of a phase: its name and MiB/s.
+struct TLimit {
+  const char* name;
+  double rate;
+};
+
+void Figure(const std::string& name, double value, const TLimit& limit, const std::string& engineName, double engine) {
+  Bench::FigureLine({"hostops", name, value, "MiB/s", limit.name, limit.rate})
+      .Number(engineName, engine)
+      .Text("aim", "at least")
+      .Print();
 }
 
 // One file of the set: its path below the set's root and its size.
@@ -67,18 +81,18 @@ std::vector<TBenchPart> FileSet(uint64_t totalBytes) {
 
 // The rates of one phase pair (engine and file manager) for each part and for the whole set.
 void Figures(const std::vector<TBenchPart>& parts, const char* operation, const char* engineOperation, int engine,
-             int fileManager) {
+             int fileManager, const TLimit& limit) {
   uint64_t bytes = 0;
   double engineSeconds = 0, fileManagerSeconds = 0;
   for (const TBenchPart& part : parts) {
-    Figure(std::string(operation) + "_" + part.name + "_mib_s", part.bytes / kMiB / part.seconds[fileManager],
+    Figure(std::string(operation) + "_" + part.name + "_mib_s", part.bytes / kMiB / part.seconds[fileManager], limit,
            std::string("engine_") + engineOperation + "_" + part.name + "_mib_s",
            part.bytes / kMiB / part.seconds[engine]);
     bytes += part.bytes;
     engineSeconds += part.seconds[engine];
     fileManagerSeconds += part.seconds[fileManager];
   }
-  Figure(std::string(operation) + "_mixed_mib_s", bytes / kMiB / fileManagerSeconds,
+  Figure(std::string(operation) + "_mixed_mib_s", bytes / kMiB / fileManagerSeconds, limit,
          std::string("engine_") + engineOperation + "_mixed_mib_s", bytes / kMiB / engineSeconds);
 }
 
@@ -99,8 +113,8 @@ bool WriteHostSet(const std::string& root, const std::vector<TBenchFile>& files)
       if (::write(handle, chunk.data(), count) != static_cast<ssize_t>(count)) return false;
     }
     ::close(handle);
+    if (!Bench::DropCachedPages(path)) return false;
   }
-  ::sync();
   return true;
 }
 
@@ -163,6 +177,12 @@ int main(int argc, char** argv) {
   const std::string in = folder + "/hostops_bench_in";
   const std::string out = folder + "/hostops_bench_out";
   std::vector<TBenchPart> parts = FileSet(totalBytes);
+  const Bench::TEngineCipherRates cipher = Bench::EngineCipherRates();
+  const Bench::TDiskLimits disk = Bench::MeasureDiskLimits(folder + "/hostops_bench_disk.tmp");
+  const TLimit writeLimit{"min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib",
+                          std::min(cipher.allCores.encrypt, disk.writeMiBs)};
+  const TLimit readLimit{"min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_queue_depth_8",
+                         std::min(cipher.allCores.decrypt, disk.readMiBs)};
 
   int status = 0;
   std::filesystem::remove_all(in);
@@ -170,7 +190,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(out);
   {
     // Room for both sets, the journal, the audit log and the folders.
-    bool written = Bench::MakeContainerFile(container, 2 * totalBytes + 256 * 1024 * 1024);
+    bool written =
+        Bench::MakeContainerFile(container, 2 * totalBytes + 256 * 1024 * 1024, Bench::TContainerSpace::Written);
     for (const TBenchPart& part : parts) written = written && WriteHostSet(in, part.files);
     if (!written) {
       std::fprintf(stderr, "cannot prepare the files in %s\n", folder.c_str());
@@ -194,8 +215,14 @@ int main(int argc, char** argv) {
 
     EFS::TEFilesystem& fs = *fileMan->Filesystem;
     for (TBenchPart& part : parts) {
-      part.seconds[0] = Bench::Timed([&] { EngineWrite(fs, part.files); });
-      part.seconds[1] = Bench::Timed([&] { fileMan->UploadItems({QString::fromStdString(in + "/" + part.item)}); });
+      part.seconds[0] = Bench::Timed([&] {
+        EngineWrite(fs, part.files);
+        fs.Flush();
+      });
+      part.seconds[1] = Bench::Timed([&] {
+        fileMan->UploadItems({QString::fromStdString(in + "/" + part.item)});
+        fs.Flush();
+      });
     }
 
     for (TBenchPart& part : parts) {
@@ -210,13 +237,14 @@ int main(int argc, char** argv) {
             EngineRead(fs, part.files);
           } else {
             fileMan->ExtractItems({QString::fromStdString("/" + part.item)}, QString::fromStdString(out));
+            ::sync();
           }
         });
       }
     }
 
-    Figures(parts, "upload", "write", 0, 1);
-    Figures(parts, "extract", "read", 2, 3);
+    Figures(parts, "upload", "write", 0, 1, writeLimit);
+    Figures(parts, "extract", "read", 2, 3, readLimit);
     if (prompt.boxes > 0 || !SameSizes(out, parts)) {
       std::fprintf(stderr, "the files did not all come back\n");
       status = 1;

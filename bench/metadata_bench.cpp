@@ -1,9 +1,10 @@
 // A 1 GiB write through the block manager's data streams over a real container file, in 4 MiB
 // pieces, each in its own transaction, the streams taken 0xFFFE blocks at a time: the growth of
 // the peak resident set while it runs, beside the bound the block cache must keep (its 16 MiB
-// budget well inside 100 MiB), and the write rate beside the limits measured in the same run:
-// Botan's AES-256/CBC rate over 4096-byte blocks and the raw unbuffered write-through rate of the
-// disk that holds the container.
+// budget well inside 100 MiB), and the write rate, to the end of the unmount, beside the limits
+// measured in the same run: the engine's block cipher path on every core the process may use,
+// and the disk that holds the container written through in 4 MiB transfers. The container file
+// is written out before it is formatted, as the file of a safe in use is.
 //
 //   metadata_bench [folder for the container, default "."] [MiB to write, default 1024]
 #include <unistd.h>
@@ -17,9 +18,9 @@
 
 #include "bench/support/bench_clock.h"
 #include "bench/support/bench_figures.h"
-#include "bench/support/cbc_probe.h"
 #include "bench/support/container_file.h"
-#include "bench/support/disk_probe.h"
+#include "bench/support/disk_limits.h"
+#include "bench/support/engine_cipher_probe.h"
 #include "bench/support/peak_resident.h"
 #include "engine/bcrypto_module.h"
 #include "engine/block_manager.h"
@@ -35,14 +36,9 @@ using Bench::TAim;
 constexpr char kBench[] = "metadata";
 constexpr size_t kPiece = 4 * 1024 * 1024;
 constexpr uint32_t kBlockSize = EFS::SuperblockFormat::kBlockSize;
-constexpr size_t kRawProbe = 256 * 1024 * 1024;
-// The scheduler's longest run.
-constexpr size_t kRawTransfer = 32 * kBlockSize;
 constexpr double kResidentBoundMiB = 100;
 // Room for the layout beside the data.
 constexpr uint64_t kContainerSlack = 16 * 1024 * 1024;
-// Botan's AES-256/CBC over the container's blocks of one piece.
-constexpr Bench::TCbcProbe kCbcProbe{.blocks = kPiece / kBlockSize, .passes = 16, .rounds = 4, .blockSize = kBlockSize};
 
 // Formats the container the way the file system does, without its folders.
 void Format(EFS::TBlockManager& manager, EFS::TBCryptoModule& crypto, EFS::IContainer& container) {
@@ -68,10 +64,9 @@ int main(int argc, char** argv) {
   const uint64_t bytes = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) * 1024 * 1024;
   const std::string path = folder + "/metadata_bench.efs";
 
-  const double encrypt = Bench::CbcRate(Bench::TCbcDirection::Encrypt, kCbcProbe);
-  const double rawWrite =
-      Bench::RawDiskRates(folder + "/metadata_bench_raw.tmp", kRawProbe, kRawTransfer, Bench::TRawPasses::Write).write;
-  if (!Bench::MakeContainerFile(path, bytes + kContainerSlack)) {
+  const double encrypt = Bench::EngineCipherRates().allCores.encrypt;
+  const double rawWrite = Bench::MeasureDiskLimits(folder + "/metadata_bench_disk.tmp").writeMiBs;
+  if (!Bench::MakeContainerFile(path, bytes + kContainerSlack, Bench::TContainerSpace::Written)) {
     std::fprintf(stderr, "cannot create %s\n", path.c_str());
     return 1;
   }
@@ -85,6 +80,7 @@ int main(int argc, char** argv) {
       settings.StartPause = std::chrono::milliseconds(0);
       EFS::TBlockManager manager(nullptr, settings);
       Format(manager, crypto, container);
+      Bench::ResetPeakResident();
       const double residentBefore = Bench::PeakResidentMiB();
 
       std::vector<uint8_t> piece(kPiece);
@@ -109,9 +105,10 @@ int main(int argc, char** argv) {
       manager.Unmount();
       const double rate = bytes / kMiB / Bench::Seconds(start);
       const double growth = Bench::PeakResidentMiB() - residentBefore;
-      Bench::PrintFigure({kBench, "stream_write_mib_s", rate, "MiB/s", "min_of_aes256_cbc_encrypt_and_raw_disk_write",
-                          std::min(encrypt, rawWrite)},
-                         TAim::AtLeast);
+      Bench::PrintFigure(
+          {kBench, "stream_write_mib_s", rate, "MiB/s",
+           "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib", std::min(encrypt, rawWrite)},
+          TAim::AtLeast);
       Bench::PrintFigure({kBench, "stream_write_peak_resident_growth_mib", growth, "MiB", "bound_of_the_1_gib_write",
                           kResidentBoundMiB},
                          TAim::AtMost);

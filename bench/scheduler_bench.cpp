@@ -1,6 +1,6 @@
 // Sequential write and read of 256 MiB of blocks through the I/O scheduler over a real container
-// file, beside the limits measured in the same run: Botan's AES-256/CBC rates over 4096-byte
-// blocks, and the raw unbuffered rates of the same disk, with a file opened as the container
+// file, beside the limits measured in the same run: the engine's block cipher path on every core
+// the process may use, and the raw unbuffered rates of the same disk, with a file opened as the container
 // opens it (O_DIRECT and write-through) and moved in transfers of the scheduler's longest run.
 // The disk of a shared machine changes speed from one second to the next, so the raw transfers
 // and the scheduler take turns, 32 MiB at a time, and each total counts.
@@ -20,8 +20,8 @@
 
 #include "bench/support/bench_clock.h"
 #include "bench/support/bench_figures.h"
-#include "bench/support/cbc_probe.h"
 #include "bench/support/disk_probe.h"
+#include "bench/support/engine_cipher_probe.h"
 #include "engine/bcrypto_module.h"
 #include "engine/io_scheduler.h"
 #include "engine/winfile_container.h"
@@ -34,8 +34,6 @@ constexpr uint64_t kTotalBytes = uint64_t{256} << 20;
 constexpr uint64_t kBlocks = kTotalBytes / kBlockSize;
 constexpr uint64_t kTurnBlocks = (uint64_t{32} << 20) / kBlockSize;
 constexpr size_t kRunBytes = EFS::kMaxRunBlocks * kBlockSize;
-constexpr size_t kCipherBlocks = 256;  // 1 MiB stays in cache: the cipher is measured, not memory
-constexpr Bench::TCbcProbe kCipherProbe{.blocks = kCipherBlocks, .passes = kBlocks / kCipherBlocks, .rounds = 3};
 constexpr double kAim = 0.65;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -119,8 +117,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  const double encrypt = Bench::CbcRate(Bench::TCbcDirection::Encrypt, kCipherProbe);
-  const double decrypt = Bench::CbcRate(Bench::TCbcDirection::Decrypt, kCipherProbe);
+  const Bench::TEngineCipherRates cipher = Bench::EngineCipherRates();
+  const double encrypt = cipher.allCores.encrypt;
+  const double decrypt = cipher.allCores.decrypt;
 
   double seconds[2][2] = {};  // [write?][scheduler?]
   {
@@ -147,9 +146,9 @@ int main(int argc, char** argv) {
   ::unlink(rawPath.c_str());
 
   const auto rate = [](double s) { return Bench::MiBPerSecond(kTotalBytes, s); };
-  Report("scheduler_write_mib_s", rate(seconds[1][1]), "botan_aes256_cbc_encrypt_mib_s", encrypt,
+  Report("scheduler_write_mib_s", rate(seconds[1][1]), "engine_cipher_encrypt_all_cores_mib_s", encrypt,
          "raw_direct_write_through_mib_s", rate(seconds[1][0]));
-  Report("scheduler_read_mib_s", rate(seconds[0][1]), "botan_aes256_cbc_decrypt_mib_s", decrypt,
+  Report("scheduler_read_mib_s", rate(seconds[0][1]), "engine_cipher_decrypt_all_cores_mib_s", decrypt,
          "raw_direct_read_mib_s", rate(seconds[0][0]));
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "engine/dentry.h"
 
-#include <algorithm>
 #include <cassert>
 
 #include "engine/efilesystem.h"
@@ -42,28 +41,37 @@ TDentry* TDentry::FindChild(const WideString& name) const {
   return found == byName_.end() ? nullptr : found->second;
 }
 
-size_t TDentry::ChildPosition(const TDentry* child) const {
-  const auto found = std::find_if(children_.begin(), children_.end(),
-                                  [child](const auto& candidate) { return candidate.get() == child; });
-  return static_cast<size_t>(found - children_.begin());
+TDentry* TDentry::NextChild(const TDentry* child) const {
+  assert(HasChild(child));
+  const auto next = std::next(child->place_);
+  return next == children_.end() ? nullptr : next->get();
 }
 
-void TDentry::AttachChild(std::unique_ptr<TDentry> child) { InsertChild(children_.size(), std::move(child)); }
-
-void TDentry::InsertChild(size_t position, std::unique_ptr<TDentry> child) {
-  assert(position <= children_.size());
-  child->parent_ = this;
-  byName_[child->name_] = child.get();
-  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(position), std::move(child));
+TDentry* TDentry::PreviousChild(const TDentry* child) const {
+  assert(HasChild(child));
+  return child->place_ == children_.begin() ? nullptr : std::prev(child->place_)->get();
 }
 
-std::unique_ptr<TDentry> TDentry::DetachChild(size_t position) {
-  assert(position < children_.size());
-  std::unique_ptr<TDentry> child = std::move(children_[position]);
-  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(position));
+void TDentry::AttachChild(std::unique_ptr<TDentry> child) { InsertChild(nullptr, std::move(child)); }
+
+void TDentry::InsertChild(const TDentry* before, std::unique_ptr<TDentry> child) {
+  assert(!before || HasChild(before));
+  assert(!child->attached_);
+  TDentry* added = child.get();
+  added->parent_ = this;
+  byName_[added->name_] = added;
+  added->place_ = children_.insert(before ? before->place_ : children_.end(), std::move(child));
+  added->attached_ = true;
+}
+
+std::unique_ptr<TDentry> TDentry::DetachChild(TDentry* child) {
+  assert(HasChild(child));
+  std::unique_ptr<TDentry> detached = std::move(*child->place_);
+  children_.erase(child->place_);
+  child->attached_ = false;
   const auto named = byName_.find(child->name_);
-  if (named != byName_.end() && named->second == child.get()) byName_.erase(named);
-  return child;
+  if (named != byName_.end() && named->second == child) byName_.erase(named);
+  return detached;
 }
 
 void TDentry::ClearChildren() {

@@ -4,9 +4,9 @@
 // and keeps its inode pinned for as long as it holds it.
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <memory>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/path.h"
 #include "platform/wide_string.h"
@@ -51,17 +51,23 @@ class TDentry {
   // Offsets of free records in this folder's directory file, in the order of their reuse.
   std::deque<uint64_t>& FreeRecords() { return freeRecords_; }
 
+  // Children are kept in directory order; every step below takes the same time however many
+  // children the folder holds.
   uint32_t ChildCount() const { return static_cast<uint32_t>(children_.size()); }
-  TDentry* Child(size_t position) const { return children_[position].get(); }
   TDentry* FindChild(const WideString& name) const;
-  // The position of a child in the list, or ChildCount() when it is not there.
-  size_t ChildPosition(const TDentry* child) const;
+  bool HasChild(const TDentry* child) const { return child && child->attached_ && child->parent_ == this; }
+  // The first child in directory order, and the neighbours of a child of this folder; null
+  // past either end.
+  TDentry* FirstChild() const { return children_.empty() ? nullptr : children_.front().get(); }
+  TDentry* NextChild(const TDentry* child) const;
+  TDentry* PreviousChild(const TDentry* child) const;
   // Appends the child and enters it in the map; the folder takes it over and becomes its parent.
   void AttachChild(std::unique_ptr<TDentry> child);
-  // The same at a position of the list (putting an entry back where it was).
-  void InsertChild(size_t position, std::unique_ptr<TDentry> child);
-  // Takes the child out of the list and the map and hands it back.
-  std::unique_ptr<TDentry> DetachChild(size_t position);
+  // The same in front of a child of this folder, or at the end where before is null (putting
+  // an entry back where it was).
+  void InsertChild(const TDentry* before, std::unique_ptr<TDentry> child);
+  // Takes a child of this folder out of the list and the map and hands it back.
+  std::unique_ptr<TDentry> DetachChild(TDentry* child);
   // Frees every child and forgets the free records: the folder is unloaded again.
   void ClearChildren();
 
@@ -72,8 +78,12 @@ class TDentry {
   uint64_t recordOffset_;
   int32_t openCount_ = 0;
   std::deque<uint64_t> freeRecords_;
-  std::vector<std::unique_ptr<TDentry>> children_;
+  using TChildList = std::list<std::unique_ptr<TDentry>>;
+  TChildList children_;
   std::unordered_map<WideString, TDentry*, WstringHasher> byName_;
+  // Where this entry stands in its parent's list, while attached there.
+  TChildList::iterator place_;
+  bool attached_ = false;
 };
 
 }  // namespace EFS

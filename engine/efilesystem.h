@@ -168,8 +168,8 @@ class TEFilesystem {
   void LoadDirectory(TDentry* folder);
   std::unique_ptr<TDentry> LoadEntry(TDentry* folder, const DirectoryFormat::DirRecord& record, uint64_t offset);
   // Child-list changes that keep open listings in step.
-  std::unique_ptr<TDentry> DetachEntry(TDentry* folder, size_t position);
-  void InsertEntry(TDentry* folder, size_t position, std::unique_ptr<TDentry> child);
+  std::unique_ptr<TDentry> DetachEntry(TDentry* folder, TDentry* child);
+  void InsertEntry(TDentry* folder, const TDentry* before, std::unique_ptr<TDentry> child);
   void WriteDirCount(TFile& directory, uint32_t count);
   void AddDirEntry(TFsTransaction& transaction, TDentry* folder, std::unique_ptr<TDentry> child);
   void RemoveDirEntry(TFsTransaction& transaction, TDentry* child);

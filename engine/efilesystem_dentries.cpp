@@ -139,18 +139,21 @@ std::unique_ptr<TDentry> TEFilesystem::LoadEntry(TDentry* folder, const DirRecor
   return entry;
 }
 
-std::unique_ptr<TDentry> TEFilesystem::DetachEntry(TDentry* folder, size_t position) {
+std::unique_ptr<TDentry> TEFilesystem::DetachEntry(TDentry* folder, TDentry* child) {
   for (auto& [handle, listing] : findHandles_)
-    if (listing->Folder == folder && listing->Position > position) --listing->Position;
-  return folder->DetachChild(position);
+    if (listing->Folder == folder && listing->Last == child) listing->Last = folder->PreviousChild(child);
+  return folder->DetachChild(child);
 }
 
-void TEFilesystem::InsertEntry(TDentry* folder, size_t position, std::unique_ptr<TDentry> child) {
+void TEFilesystem::InsertEntry(TDentry* folder, const TDentry* before, std::unique_ptr<TDentry> child) {
   if (!child) return;
-  position = std::min<size_t>(position, folder->ChildCount());
+  if (!folder->HasChild(before)) before = nullptr;
+  TDentry* inserted = child.get();
+  folder->InsertChild(before, std::move(child));
+  // An entry put back is not returned again by a listing that has gone past its place.
+  const TDentry* previous = folder->PreviousChild(inserted);
   for (auto& [handle, listing] : findHandles_)
-    if (listing->Folder == folder && listing->Position >= position) ++listing->Position;
-  folder->InsertChild(position, std::move(child));
+    if (listing->Folder == folder && listing->Last == previous) listing->Last = inserted;
 }
 
 void TEFilesystem::WriteDirCount(TFile& directory, uint32_t count) {
@@ -177,8 +180,7 @@ void TEFilesystem::AddDirEntry(TFsTransaction& transaction, TDentry* folder, std
   const uint64_t previousOffset = added->RecordOffset();
   added->SetRecordOffset(offset);
   transaction.OnRollback([this, &transaction, folder, added, offset, reused, previousOffset] {
-    const size_t position = folder->ChildPosition(added);
-    if (position < folder->ChildCount()) transaction.Park(DetachEntry(folder, position));
+    if (folder->HasChild(added)) transaction.Park(DetachEntry(folder, added));
     if (reused) folder->FreeRecords().push_front(offset);
     added->SetRecordOffset(previousOffset);
   });
@@ -194,13 +196,15 @@ void TEFilesystem::AddDirEntry(TFsTransaction& transaction, TDentry* folder, std
 void TEFilesystem::RemoveDirEntry(TFsTransaction& transaction, TDentry* child) {
   if (!child || !child->Parent()) throw PathErr();
   TDentry* folder = child->Parent();
-  const size_t position = folder->ChildPosition(child);
-  if (position >= folder->ChildCount()) return;
+  if (!folder->HasChild(child)) return;
 
   const uint64_t offset = child->RecordOffset();
-  transaction.Park(DetachEntry(folder, position));
+  // Undone changes come back in reverse order, so the entry that followed this one is there
+  // again by the time this one returns.
+  const TDentry* following = folder->NextChild(child);
+  transaction.Park(DetachEntry(folder, child));
   transaction.OnRollback(
-      [this, &transaction, folder, child, position] { InsertEntry(folder, position, transaction.Unpark(child)); });
+      [this, &transaction, folder, child, following] { InsertEntry(folder, following, transaction.Unpark(child)); });
 
   std::unique_ptr<TFile> directory = OpenDentry(folder, 0, 0);
   WriteDirCount(*directory, folder->ChildCount());

@@ -30,8 +30,8 @@ uint64_t TEFilesystem::FindFirst(const WideString& folderPath, EFS_FIND_DATA& da
   const uint64_t handle = ++findHandleCounter_;
   auto listing = std::make_unique<TFindHandleData>();
   listing->Folder = folder;
-  Describe(*folder->Child(0), data);
-  listing->Position = 1;
+  listing->Last = folder->FirstChild();
+  Describe(*listing->Last, data);
   findHandles_.emplace(handle, std::move(listing));
   return handle;
 }
@@ -41,9 +41,10 @@ bool TEFilesystem::FindNext(uint64_t handle, EFS_FIND_DATA& data) {
   const auto found = findHandles_.find(handle);
   if (found == findHandles_.end()) throw InvalidHandleErr();
   TFindHandleData& listing = *found->second;
-  if (listing.Position >= listing.Folder->ChildCount()) return false;
-  Describe(*listing.Folder->Child(listing.Position), data);
-  ++listing.Position;
+  TDentry* next = listing.Last ? listing.Folder->NextChild(listing.Last) : listing.Folder->FirstChild();
+  if (!next) return false;
+  Describe(*next, data);
+  listing.Last = next;
   return true;
 }
 

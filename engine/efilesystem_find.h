@@ -1,16 +1,14 @@
 #pragma once
 // The state of one open folder listing of TEFilesystem.
-#include <cstddef>
-
 namespace EFS {
 
 class TDentry;
 
 struct TFindHandleData {
   TDentry* Folder = nullptr;
-  // Position in the folder's child list of the next entry to return; kept in step when
-  // entries before it leave the list.
-  size_t Position = 0;
+  // The entry returned last, whose successor in the folder's list comes next; null before the
+  // first. Kept in step when it leaves the list, and when an entry comes back right after it.
+  TDentry* Last = nullptr;
 };
 
 }  // namespace EFS

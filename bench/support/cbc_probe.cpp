@@ -1,5 +1,6 @@
 #include "bench/support/cbc_probe.h"
 
+#include <botan/block_cipher.h>
 #include <botan/cipher_mode.h>
 #include <botan/secmem.h>
 
@@ -33,6 +34,27 @@ double CbcRate(TCbcDirection direction, const TCbcProbe& probe) {
       for (size_t i = 0; i < probe.passes; ++i) pass();
     });
     best = std::max(best, MiBPerSecond(probe.passes * pass.Bytes(), seconds));
+  }
+  return best;
+}
+
+double AesRate(TCbcDirection direction, const TCbcProbe& probe) {
+  const auto aes = Botan::BlockCipher::create_or_throw("AES-256");
+  aes->set_key(Botan::secure_vector<uint8_t>(32, 0x42));
+  std::vector<uint8_t> data(probe.blocks * probe.blockSize, 0x5A);
+  const size_t cipherBlocks = probe.blockSize / aes->block_size();
+  double best = 0;
+  for (int round = 0; round < probe.rounds; ++round) {
+    const double seconds = Timed([&] {
+      for (size_t i = 0; i < probe.passes; ++i) {
+        for (size_t offset = 0; offset < data.size(); offset += probe.blockSize) {
+          uint8_t* block = data.data() + offset;
+          direction == TCbcDirection::Encrypt ? aes->encrypt_n(block, block, cipherBlocks)
+                                              : aes->decrypt_n(block, block, cipherBlocks);
+        }
+      }
+    });
+    best = std::max(best, MiBPerSecond(probe.passes * data.size(), seconds));
   }
   return best;
 }

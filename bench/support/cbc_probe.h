@@ -39,4 +39,8 @@ struct TCbcProbe {
 // MiB/s of the best round.
 double CbcRate(TCbcDirection direction, const TCbcProbe& probe);
 
+// The same for Botan's AES-256 alone over the same bytes, every cipher block on its own (no
+// chaining holds one back for the one before): the most one core does with the key.
+double AesRate(TCbcDirection direction, const TCbcProbe& probe);
+
 }  // namespace Bench

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "efs_fixture.h"
 #include "engine/inode_manager.h"
+#include "engine/path.h"
 
 namespace EFS::Testing {
 namespace {
@@ -354,6 +356,67 @@ TEST_F(EfsLargeFolder, RemovingEntriesWhileListingNeitherSkipsNorRepeats) {
   fs_.Remove(u"/big");
   Remount();
   EXPECT_EQ(List(u"/"), (Names{u".", u".."}));
+}
+
+class EfsCrowdedFolder : public TEfsTest {
+ protected:
+  EfsCrowdedFolder() : TEfsTest(16384) {}
+
+  // Every name made of `blocks` pieces "Aa" or "BB", behind the prefix: pieces of equal hash,
+  // so all of them share one name hash.
+  static Names EqualHashNames(const WideString& prefix, int blocks) {
+    Names names;
+    for (uint32_t bits = 0; bits < (1u << blocks); ++bits) {
+      WideString name = prefix;
+      for (int b = 0; b < blocks; ++b) name += (bits >> b & 1) ? u"BB" : u"Aa";
+      names.push_back(name);
+    }
+    return names;
+  }
+
+  static Names WithDots(const Names& names) {
+    Names listed{u".", u".."};
+    listed.insert(listed.end(), names.begin(), names.end());
+    return listed;
+  }
+};
+
+// Thousands of entries, over a third of them in two groups of equal name hash: each is found,
+// removed and made again by its own name, and listings keep the order of the folder's records.
+TEST_F(EfsCrowdedFolder, ManyEntriesWithEqualHashesAreFoundRemovedAndAddedBackInOrder) {
+  Names names = EqualHashNames(u"c", 10);
+  const Names more = EqualHashNames(u"d", 8);
+  names.insert(names.end(), more.begin(), more.end());
+  ASSERT_EQ(WstringHash(names[0]), WstringHash(names[1023]));
+  ASSERT_EQ(WstringHash(names[1024]), WstringHash(names.back()));
+  while (names.size() < 3000) names.push_back(u"f" + Platform::FromUtf8(std::to_string(names.size())));
+  std::shuffle(names.begin(), names.end(), std::mt19937(7));
+
+  fs_.MakeDir(u"/crowd");
+  for (const WideString& name : names) WriteFile(u"/crowd/" + name, Platform::ToUtf8(name));
+  EXPECT_EQ(List(u"/crowd"), WithDots(names));
+
+  // Every third entry goes, in a different order than it came.
+  Names removed, kept;
+  for (size_t i = 0; i < names.size(); ++i) (i % 3 == 1 ? removed : kept).push_back(names[i]);
+  std::reverse(removed.begin(), removed.end());
+  for (const WideString& name : removed) ASSERT_TRUE(fs_.Remove(u"/crowd/" + name)) << Platform::ToUtf8(name);
+  for (const WideString& name : removed) EXPECT_FALSE(fs_.Exists(u"/crowd/" + name)) << Platform::ToUtf8(name);
+  for (size_t i = 0; i < kept.size(); i += 7) EXPECT_EQ(ReadFile(u"/crowd/" + kept[i]), Platform::ToUtf8(kept[i]));
+  EXPECT_EQ(List(u"/crowd"), WithDots(kept));
+
+  // Made again in the order they went: each takes the record its name freed, so after a
+  // remount the folder lists as it first did; until then new entries come last.
+  for (const WideString& name : removed) WriteFile(u"/crowd/" + name, "again " + Platform::ToUtf8(name));
+  Names inMemory = kept;
+  inMemory.insert(inMemory.end(), removed.begin(), removed.end());
+  EXPECT_EQ(List(u"/crowd"), WithDots(inMemory));
+  Remount();
+  EXPECT_EQ(List(u"/crowd"), WithDots(names));
+  for (size_t i = 0; i < names.size(); i += 5) {
+    const bool again = i % 3 == 1;
+    EXPECT_EQ(ReadFile(u"/crowd/" + names[i]), (again ? "again " : "") + Platform::ToUtf8(names[i]));
+  }
 }
 
 // A failed change leaves no phantom entry in memory, and nothing on the container.

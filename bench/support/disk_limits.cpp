@@ -1,0 +1,147 @@
+#include "bench/support/disk_limits.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "bench/support/bench_clock.h"
+#include "bench/support/container_file.h"
+
+namespace Bench {
+
+namespace {
+
+constexpr size_t kAlignment = 4096;
+constexpr size_t kStreamTransfer = 4 << 20;
+constexpr size_t kRandomTransfer = 4096;
+// Random transfers stop after this many or this long, whichever comes first.
+constexpr int kRandomCount = 4000;
+constexpr double kRandomSeconds = 1.5;
+constexpr int kRounds = 2;
+
+struct TFree {
+  void operator()(uint8_t* data) const { std::free(data); }
+};
+using TAligned = std::unique_ptr<uint8_t, TFree>;
+
+TAligned AlignedBuffer(size_t bytes) {
+  TAligned buffer(static_cast<uint8_t*>(std::aligned_alloc(kAlignment, bytes)));
+  if (buffer) std::memset(buffer.get(), 0x5A, bytes);
+  return buffer;
+}
+
+class TFileHandle {
+ public:
+  explicit TFileHandle(const std::string& path) {
+    constexpr int kWriteThrough = O_RDWR | O_DSYNC | O_CLOEXEC;
+    handle_ = ::open(path.c_str(), kWriteThrough | O_DIRECT);
+    if (handle_ < 0) handle_ = ::open(path.c_str(), kWriteThrough);
+  }
+  ~TFileHandle() {
+    if (handle_ >= 0) ::close(handle_);
+  }
+  int Get() const { return handle_; }
+
+ private:
+  int handle_ = -1;
+};
+
+bool Whole(ssize_t moved, size_t wanted) { return moved == static_cast<ssize_t>(wanted); }
+
+double StreamWrite(int handle, uint64_t bytes) {
+  const TAligned buffer = AlignedBuffer(kStreamTransfer);
+  bool whole = true;
+  const double seconds = Timed([&] {
+    for (uint64_t at = 0; whole && at + kStreamTransfer <= bytes; at += kStreamTransfer)
+      whole = Whole(::pwrite(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(at)), kStreamTransfer);
+    whole = whole && ::fdatasync(handle) == 0;
+  });
+  return whole ? MiBPerSecond(bytes / kStreamTransfer * kStreamTransfer, seconds) : 0;
+}
+
+// Every thread takes the next transfer in file order, so the disk sees the queue depth.
+double StreamRead(int handle, const std::string& path, uint64_t bytes) {
+  DropCachedPages(path);
+  const uint64_t transfers = bytes / kStreamTransfer;
+  std::atomic<uint64_t> next{0};
+  std::atomic<bool> whole{true};
+  const double seconds = Timed([&] {
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < kStreamReadQueueDepth; ++t) {
+      threads.emplace_back([&] {
+        const TAligned buffer = AlignedBuffer(kStreamTransfer);
+        for (uint64_t i = next++; i < transfers && whole; i = next++) {
+          if (!Whole(::pread(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(i * kStreamTransfer)),
+                     kStreamTransfer))
+            whole = false;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+  });
+  return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
+}
+
+// Transfers per second of 4 KiB at random block-aligned places, queueDepth under way at once.
+double RandomRate(int handle, const std::string& path, uint64_t bytes, bool write) {
+  if (!write) DropCachedPages(path);
+  std::atomic<int> done{0};
+  std::atomic<bool> whole{true};
+  const uint64_t places = bytes / kRandomTransfer;
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kMetadataQueueDepth; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937_64 random(t + 1);
+      const TAligned buffer = AlignedBuffer(kRandomTransfer);
+      while (whole && done < kRandomCount && Seconds(start) < kRandomSeconds) {
+        const off_t at = static_cast<off_t>(random() % places * kRandomTransfer);
+        const ssize_t moved = write ? ::pwrite(handle, buffer.get(), kRandomTransfer, at)
+                                    : ::pread(handle, buffer.get(), kRandomTransfer, at);
+        if (!Whole(moved, kRandomTransfer)) whole = false;
+        ++done;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (write && ::fdatasync(handle) != 0) whole = false;
+  return whole ? done / Seconds(start) : 0;
+}
+
+}  // namespace
+
+bool DropCachedPages(const std::string& path) {
+  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle < 0) return false;
+  const bool dropped = ::fdatasync(handle) == 0 && ::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  ::close(handle);
+  return dropped;
+}
+
+TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes) {
+  TDiskLimits limits;
+  if (MakeContainerFile(path, bytes, TContainerSpace::Written)) {
+    const TFileHandle file(path);
+    if (file.Get() >= 0) {
+      // The best round counts: the machine is shared, and a limit is what it can do at best.
+      for (int round = 0; round < kRounds; ++round) {
+        limits.writeMiBs = std::max(limits.writeMiBs, StreamWrite(file.Get(), bytes));
+        limits.readMiBs = std::max(limits.readMiBs, StreamRead(file.Get(), path, bytes));
+        limits.randomReadIops = std::max(limits.randomReadIops, RandomRate(file.Get(), path, bytes, false));
+        limits.randomWriteIops = std::max(limits.randomWriteIops, RandomRate(file.Get(), path, bytes, true));
+      }
+    }
+  }
+  ::unlink(path.c_str());
+  return limits;
+}
+
+}  // namespace Bench

@@ -1,0 +1,30 @@
+#pragma once
+// The disk limits of one run, measured on a file of the container's folder that is written out
+// first, so every transfer lands on blocks the file already holds, opened as the container opens
+// its own (unbuffered where the file system allows it, written through). Writes end with a
+// flush, and reads never come from the page cache.
+#include <cstdint>
+#include <string>
+
+namespace Bench {
+
+// The engine moves metadata blocks one at a time, on the transfer thread of its scheduler.
+inline constexpr unsigned kMetadataQueueDepth = 1;
+
+struct TDiskLimits {
+  double writeMiBs = 0;        // 4 MiB transfers written through, one at a time
+  double readMiBs = 0;         // 4 MiB transfers, kStreamReadQueueDepth under way at once
+  double randomReadIops = 0;   // 4 KiB at random places, kMetadataQueueDepth at once
+  double randomWriteIops = 0;  // 4 KiB written through at random places, kMetadataQueueDepth at once
+};
+
+inline constexpr unsigned kStreamReadQueueDepth = 8;
+
+// Measures on a file of bytes at path (made and removed here); 0 for what could not be measured.
+TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes = uint64_t{256} << 20);
+
+// Drops the file's pages from the page cache, after syncing them, so that the next read of it
+// comes from the disk.
+bool DropCachedPages(const std::string& path);
+
+}  // namespace Bench
