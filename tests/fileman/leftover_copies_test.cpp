@@ -40,7 +40,7 @@ TEST(LeftoverCopiesTest, ShreddingGoesOnPastACopyThatCannotBeShreddedAndThenRepo
   for (const char* name : {"1_a.txt", "2_b.txt", "3_c.txt"}) WriteHostFile(folder / name, Pattern(5000));
   const std::string witness = folder / "witness";
   ASSERT_EQ(::link((folder / "3_c.txt").c_str(), witness.c_str()), 0);
-  const TSysHandleRAII locker(::open((folder / "2_b.txt").c_str(), O_RDONLY));
+  TSysHandleRAII locker(::open((folder / "2_b.txt").c_str(), O_RDONLY));
   ASSERT_EQ(::flock(locker.Handle(), LOCK_EX), 0);
 
   try {
@@ -55,7 +55,7 @@ TEST(LeftoverCopiesTest, ShreddingGoesOnPastACopyThatCannotBeShreddedAndThenRepo
   EXPECT_FALSE(QFile::exists(folder.Q("3_c.txt")));
   EXPECT_NE(ReadHostFile(witness), Pattern(5000)) << "shredded before it was deleted";
 
-  ::flock(locker.Handle(), LOCK_UN);
+  ::close(locker.Release());  // a program that still has the copy open at all keeps it too
   ShredLeftoverClearCopies({folder.Q("2_b.txt")});
   EXPECT_FALSE(QFile::exists(folder.Q("2_b.txt")));
 }
