@@ -38,6 +38,8 @@ TEST_F(HostOpsCatalogueTest, EveryTextInBothLanguages) {
       {"Error while Copying File %s to %s\n%s", "Fehler beim Kopieren der Datei %s nach %s\n%s"},
       {"A Folder with this name already exists!", "Ein Ordner mit diesem Namen existiert bereits!"},
       {"Unhandled Exception", "Unbehandelte Ausnahme"},
+      {"No free name for a temporary copy was found in %s!",
+       "In %s wurde kein freier Name für eine temporäre Kopie gefunden!"},
   };
   for (const Case& c : cases) {
     Translation::UseLanguage(QStringLiteral("en"));
