@@ -3,6 +3,7 @@
 #include "engine/path.h"
 #include "fileman/fileman.h"
 #include "fileman/fileman_text.h"
+#include "fileman/host_names.h"
 #include "fileman/serious_problem_box.h"
 
 TBulkDriver::TBulkDriver(TFileMan& owner, const TBulkDriverStyle& style) : owner_(owner), style_(style) {}
@@ -76,8 +77,8 @@ void TBulkDriver::AnswerOverwrite(const TFileOperation& step, const TStepAction&
 void TBulkDriver::ShowFailure(const TFileOperation& step, const WideString& message) {
   owner_.ShowBox(TPromptType::Information,
                  FillPlaceholders(TranslateFileManText(style_.ErrorFormat),
-                                  {QString::fromStdU16String(step.Source), QString::fromStdU16String(step.Destination),
-                                   QString::fromStdU16String(message)}),
+                                  {VisibleHostName(QString::fromStdU16String(step.Source)),
+                                   QString::fromStdU16String(step.Destination), QString::fromStdU16String(message)}),
                  TPromptButton::OK, 0);
   stop_ = true;
 }

@@ -1,10 +1,10 @@
 #include "fileman/clear_copy.h"
 
-#include <QFile>
 #include <cerrno>
 
 #include "fileman/fileman_errors.h"
 #include "fileman/fileman_text.h"
+#include "fileman/host_names.h"
 #include "fileman/recent_documents.h"
 #include "fileman/shredder.h"
 #include "platform/clock.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string HostName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string HostName(const QString& path) { return HostPathBytes(path); }
 
 int HostBytes(const QString& text) { return static_cast<int>(HostName(text).size()); }
 

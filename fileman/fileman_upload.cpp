@@ -24,7 +24,7 @@ constexpr TBulkDriverStyle kUploadStyle{.ErrorFormat = "Error Copying %s to %s\n
 
 QString StepText(const WideString& source, const WideString& destination) {
   return FillPlaceholders(TranslateFileManText("%s to %s"),
-                          {QString::fromStdU16String(source), QString::fromStdU16String(destination)});
+                          {VisibleHostName(QString::fromStdU16String(source)), QString::fromStdU16String(destination)});
 }
 
 // A folder of the disk becomes a folder of the safe; one that is there already takes the
@@ -67,7 +67,7 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
     RequireNameStorableInSafe(sourcePath);
     if (file.Error() != 0) {
       ShowBox(TPromptType::Information,
-              FillPlaceholders(TranslateFileManText("Error while Copying File %s\n"), {sourcePath}) +
+              FillPlaceholders(TranslateFileManText("Error while Copying File %s\n"), {VisibleHostName(sourcePath)}) +
                   QString::fromStdString(Platform::SystemErrorMessage(file.Error())),
               TPromptButton::OK, 0);
       return;
@@ -84,7 +84,7 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
 
     TFileProgressReport report(*this, StepText(source, destination), size);
     report.Report(0);
-    AddLogEntry(loUpload, source, destination);
+    AddLogEntry(loUpload, VisibleHostName(sourcePath).toStdU16String(), destination);
     TStagedSafeFile target(safe, destination, WinToEfsAttributes(ReadDiskAttributes(sourcePath)));
     PumpChunks([&](uint8_t* buffer, uint64_t capacity) { return file.Read(buffer, capacity); },
                [&](const uint8_t* data, uint64_t count) {

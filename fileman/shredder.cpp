@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fileman/fileman_text.h"
+#include "fileman/host_names.h"
 #include "platform/file_holders.h"
 #include "platform/file_lock.h"
 #include "platform/file_status.h"
@@ -30,7 +31,7 @@ TShredder::Err OverwriteFailure(int error) {
 int OpenForShredding(const QString& path) {
   // Most programs hold a file open without any lock. Shredding a file under an editor would not
   // end its editing: its next save writes a clear copy again, which nobody would shred.
-  const std::string name = path.toStdString();
+  const std::string name = HostPathBytes(path);
   if (Platform::CheckFileNotHeld(name) != 0) return -1;
   // A link is refused rather than followed: the caller deletes the name it gave, so shredding a
   // link's target would destroy a file nobody asked for. O_NONBLOCK keeps a FIFO from blocking.

@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include "fileman/host_names.h"
+#include "fileman/host_source_file.h"
 #include "fileman/shredder.h"
 #include "fileman/support/host_folder.h"
 #include "fileman/support/qt_printers.h"
@@ -29,9 +31,13 @@ TEST(LeftoverCopiesTest, OnlyRegularFilesDirectlyInTheFoldersAreCopies) {
   ::symlink((pc / "34_b.txt").c_str(), (usb / "link.txt").c_str());
   ::mkfifo((usb / "pipe").c_str(), 0600);
   WriteHostFile(pc / "34_b.txt", Pattern(10));
+  WriteHostFile(pc / "56_caf\xE9.txt", Pattern(10));  // a name that is not UTF-8
+  const QString oddName = HostPathFromBytes(pc / "56_caf\xE9.txt");
 
   EXPECT_EQ(FindLeftoverClearCopies({usb.Q(), pc.Q(), usb.Q("missing")}),
-            (QStringList{usb.Q(".kelvane-staging-1-2"), usb.Q("12_a.txt"), pc.Q("34_b.txt")}));
+            (QStringList{usb.Q(".kelvane-staging-1-2"), usb.Q("12_a.txt"), pc.Q("34_b.txt"), oddName}));
+  ShredLeftoverClearCopies({oddName});
+  EXPECT_FALSE(HostPathExists(oddName)) << "shredded and deleted by its real name";
   EXPECT_TRUE(FindLeftoverClearCopies({usb.Q("missing")}).isEmpty());
 }
 
