@@ -2,6 +2,7 @@
 
 #include "engine/path.h"
 #include "fileman/fileman.h"
+#include "fileman/host_names.h"
 #include "fileman/serious_problem_box.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
@@ -77,8 +78,8 @@ void TBulkDriver::AnswerOverwrite(const TFileOperation& step, const TStepAction&
 void TBulkDriver::ShowFailure(const TFileOperation& step, const WideString& message) {
   owner_.ShowBox(TPromptType::Information,
                  FillPlaceholders(Translation::Translate(style_.ErrorFormat),
-                                  {QString::fromStdU16String(step.Source), QString::fromStdU16String(step.Destination),
-                                   QString::fromStdU16String(message)}),
+                                  {VisibleHostName(QString::fromStdU16String(step.Source)),
+                                   QString::fromStdU16String(step.Destination), QString::fromStdU16String(message)}),
                  TPromptButton::OK, 0);
   stop_ = true;
 }

@@ -1,8 +1,9 @@
 #include "fileman/clear_copy.h"
 
-#include <QFile>
 #include <cerrno>
 
+#include "fileman/fileman_errors.h"
+#include "fileman/host_names.h"
 #include "fileman/recent_documents.h"
 #include "fileman/shredder.h"
 #include "platform/clock.h"
@@ -16,7 +17,38 @@
 
 namespace {
 
-std::string HostName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string HostName(const QString& path) { return HostPathBytes(path); }
+
+int HostBytes(const QString& text) { return static_cast<int>(HostName(text).size()); }
+
+// The longest beginning of the text that takes no more than maxBytes on the disk. A character
+// is kept whole, a pair of surrogates too, so the cut never falls inside a UTF-8 sequence.
+QString CutToHostBytes(const QString& text, int maxBytes) {
+  int bytes = 0;
+  qsizetype end = 0;
+  while (end < text.size()) {
+    const qsizetype units =
+        text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+    const int size = HostBytes(text.mid(end, units));
+    if (bytes + size > maxBytes) break;
+    bytes += size;
+    end += units;
+  }
+  return text.left(end);
+}
+
+// The name, shortened where it does not fit; its extension stays, so the desktop still opens
+// the copy with the program of its type.
+QString FitToHostBytes(const QString& name, int maxBytes) {
+  if (HostBytes(name) <= maxBytes) return name;
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString extension = dot > 0 ? name.mid(dot) : QString();
+  const int extensionBytes = HostBytes(extension);
+  if (extension.isEmpty() || extensionBytes >= maxBytes) return CutToHostBytes(name, maxBytes);
+  return CutToHostBytes(name.left(dot), maxBytes - extensionBytes) + extension;
+}
+
+[[noreturn]] void RaiseNameFailure(const QString& text) { throw FileManErrors::Err(text.toStdU16String()); }
 
 }  // namespace
 
@@ -29,10 +61,17 @@ QString MakeClearCopyFolder(const QString& folder) {
 
 QString NewClearCopyPath(const QString& folder, const QString& name) {
   const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-  for (uint32_t tick = Platform::TickCount();; ++tick) {
-    const QString path = prefix + QString::number(static_cast<int32_t>(tick)) + u'_' + name;
-    if (!Platform::PathTaken(HostName(path))) return path;
+  const uint32_t start = Platform::TickCount();
+  for (uint32_t attempt = 0; attempt < kClearCopyNameAttempts; ++attempt) {
+    const QString tick = QString::number(static_cast<int32_t>(start + attempt)) + u'_';
+    const QString path = prefix + tick + FitToHostBytes(name, kHostNameMaxBytes - HostBytes(tick));
+    Platform::TFileStatus status;
+    const int error = Platform::PathStatus(HostName(path), Platform::TLinks::Refuse, status);
+    if (error == ENOENT) return path;
+    if (error != 0) RaiseNameFailure(QString::fromStdString(Platform::SystemErrorMessage(error)));
   }
+  RaiseNameFailure(
+      FillPlaceholders(Translation::Translate("No free name for a temporary copy was found in %s!"), {folder}));
 }
 
 bool ClearCopyIsInPlace(const QString& path) { return Platform::IsRegularFile(HostName(path)); }

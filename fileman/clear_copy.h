@@ -5,6 +5,7 @@
 // out of the desktop's recent files. Windows show what happens and ask the user; the work on the
 // disk is done here.
 #include <QString>
+#include <cstdint>
 
 class TShredder;
 
@@ -12,8 +13,16 @@ class TShredder;
 // success, else the system's reason, ready to show.
 QString MakeClearCopyFolder(const QString& folder);
 
+// Ticks tried for a free name before NewClearCopyPath gives up.
+constexpr uint32_t kClearCopyNameAttempts = 1000;
+// The longest name of an item on the PC's disks, in bytes.
+constexpr int kHostNameMaxBytes = 255;
+
 // "<folder>/<tick>_<name>", the tick written as a signed 32-bit number. A name in use (the same
-// file opened twice within a tick) takes the next tick, so no two copies share a name.
+// file opened twice within a tick) takes the next tick, so no two copies share a name. A name
+// too long for the disk is shortened at a character's end and keeps its extension. Raises
+// TFileMan::Err when the folder cannot be looked at, or when no tick of kClearCopyNameAttempts
+// gives a free name.
 QString NewClearCopyPath(const QString& folder, const QString& name);
 
 // Whether the copy is there as a regular file of its own, never a link.

@@ -8,6 +8,7 @@
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
 #include "fileman/host_file_mapping.h"
+#include "fileman/host_names.h"
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
 #include "fileman/staged_host_file.h"
@@ -27,7 +28,7 @@ constexpr TBulkDriverStyle kExtractStyle{.ErrorFormat = N_("Error while Extracti
 
 // A folder that is there is kept; a file or a link in its place is not taken for it.
 void MakeHostFolder(const WideString& destination) {
-  const std::string path = QFile::encodeName(QString::fromStdU16String(destination)).toStdString();
+  const std::string path = HostPathBytes(QString::fromStdU16String(destination));
   Platform::TFileStatus status;
   if (Platform::PathStatus(path, Platform::TLinks::Refuse, status) == 0 && status.Kind == Platform::TFileKind::Folder)
     return;

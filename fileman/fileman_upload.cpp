@@ -25,7 +25,7 @@ constexpr TBulkDriverStyle kUploadStyle{.ErrorFormat = N_("Error Copying %s to %
 
 QString StepText(const WideString& source, const WideString& destination) {
   return FillPlaceholders(Translation::Translate("%s to %s"),
-                          {QString::fromStdU16String(source), QString::fromStdU16String(destination)});
+                          {VisibleHostName(QString::fromStdU16String(source)), QString::fromStdU16String(destination)});
 }
 
 // A folder of the disk becomes a folder of the safe; one that is there already takes the
@@ -68,7 +68,7 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
     RequireNameStorableInSafe(sourcePath);
     if (file.Error() != 0) {
       ShowBox(TPromptType::Information,
-              FillPlaceholders(Translation::Translate("Error while Copying File %s\n"), {sourcePath}) +
+              FillPlaceholders(Translation::Translate("Error while Copying File %s\n"), {VisibleHostName(sourcePath)}) +
                   QString::fromStdString(Platform::SystemErrorMessage(file.Error())),
               TPromptButton::OK, 0);
       return;
@@ -85,7 +85,7 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
 
     TFileProgressReport report(*this, StepText(source, destination), size);
     report.Report(0);
-    AddLogEntry(loUpload, source, destination);
+    AddLogEntry(loUpload, VisibleHostName(sourcePath).toStdU16String(), destination);
     TStagedSafeFile target(safe, destination, WinToEfsAttributes(ReadDiskAttributes(sourcePath)));
     PumpChunks([&](uint8_t* buffer, uint64_t capacity) { return file.Read(buffer, capacity); },
                [&](const uint8_t* data, uint64_t count) {

@@ -1,11 +1,11 @@
 #include "fileman/host_source_file.h"
 
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 
 #include "fileman/fileman_errors.h"
 #include "fileman/host_file_mapping.h"
+#include "fileman/host_names.h"
 #include "platform/host_file.h"
 #include "platform/system_error_text.h"
 
@@ -20,7 +20,7 @@ int KindError(Platform::TFileKind kind) {
 // without waiting keeps a pipe put in its place meanwhile from blocking, and the open file's own
 // status tells what was opened.
 int OpenRegularFile(const QString& path, Platform::TFileStatus& status, int& error) {
-  const std::string name = QFile::encodeName(path).toStdString();
+  const std::string name = HostPathBytes(path);
   if ((error = Platform::PathStatus(name, Platform::TLinks::Follow, status))) return -1;
   if ((error = KindError(status.Kind))) return -1;
   TSysHandleRAII handle(Platform::OpenFile(name, Platform::kOpenRead | Platform::kOpenNoWait));
@@ -52,7 +52,7 @@ void THostSourceFile::EngineTimes(EFS::efs_time_t& creation, EFS::efs_time_t& ac
 }
 
 THostItemKind HostItemKind(const QString& path) {
-  const std::string name = QFile::encodeName(path).toStdString();
+  const std::string name = HostPathBytes(path);
   Platform::TFileStatus status;
   if (Platform::PathStatus(name, Platform::TLinks::Refuse, status) != 0) return THostItemKind::Other;
   if (status.Kind == Platform::TFileKind::Folder) return THostItemKind::Folder;
@@ -63,7 +63,7 @@ THostItemKind HostItemKind(const QString& path) {
 
 bool HostPathExists(const QString& path) {
   Platform::TFileStatus status;
-  return Platform::PathStatus(QFile::encodeName(path).toStdString(), Platform::TLinks::Refuse, status) == 0;
+  return Platform::PathStatus(HostPathBytes(path), Platform::TLinks::Refuse, status) == 0;
 }
 
 EFS::efs_time_t EngineTimeOfHostSeconds(int64_t seconds) {

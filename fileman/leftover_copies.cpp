@@ -1,21 +1,29 @@
 #include "fileman/leftover_copies.h"
 
-#include <QDir>
-#include <QFile>
 #include <cerrno>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "fileman/host_names.h"
 #include "fileman/shredder.h"
 #include "platform/file_names.h"
+#include "platform/file_status.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
 
 QStringList FindLeftoverClearCopies(const QStringList& folders) {
   QStringList copies;
   for (const QString& folder : folders) {
-    const QDir listed(folder);
-    const QStringList names = listed.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
-    for (const QString& name : names) copies << listed.filePath(name);
+    std::vector<std::string> listed;
+    if (Platform::ListFolderNames(HostPathBytes(folder), listed) != 0) continue;
+    QStringList names;
+    for (const std::string& name : listed) names << HostPathFromBytes(name);
+    names.sort();
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (const QString& name : names) {
+      if (Platform::IsRegularFile(HostPathBytes(prefix + name))) copies << prefix + name;
+    }
   }
   return copies;
 }
@@ -26,8 +34,7 @@ void ShredLeftoverClearCopies(const QStringList& paths) {
   for (const QString& path : paths) {
     try {
       shredder.Shred(path);
-      if (const int error = Platform::RemoveFile(QFile::encodeName(path).toStdString());
-          error != 0 && error != ENOENT) {
+      if (const int error = Platform::RemoveFile(HostPathBytes(path)); error != 0 && error != ENOENT) {
         throw TShredder::Err(
             Translation::Translate("Could not Delete File %s\nPlease delete it manually").toStdU16String());
       }
@@ -35,7 +42,7 @@ void ShredLeftoverClearCopies(const QStringList& paths) {
       if (!firstFailure) {
         firstFailure =
             TShredder::Err(FillPlaceholders(Translation::Translate("Error while shredding temporary clear File %s\n%s"),
-                                            {path, QString::fromStdU16String(failure.Message)})
+                                            {VisibleHostName(path), QString::fromStdU16String(failure.Message)})
                                .toStdU16String());
       }
     }

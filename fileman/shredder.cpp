@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "fileman/host_names.h"
+#include "platform/file_holders.h"
 #include "platform/file_lock.h"
 #include "platform/file_status.h"
 #include "platform/host_file.h"
@@ -26,12 +28,16 @@ TShredder::Err OverwriteFailure(int error) {
                             .toStdU16String());
 }
 
-// Opens a regular file that nobody else holds locked, for unbuffered writing; -1 otherwise.
+// Opens a regular file that no other program holds, for unbuffered writing; -1 otherwise.
 int OpenForShredding(const QString& path) {
+  // Most programs hold a file open without any lock. Shredding a file under an editor would not
+  // end its editing: its next save writes a clear copy again, which nobody would shred.
+  const std::string name = HostPathBytes(path);
+  if (Platform::CheckFileNotHeld(name) != 0) return -1;
   // A link is refused rather than followed: the caller deletes the name it gave, so shredding a
   // link's target would destroy a file nobody asked for. O_NONBLOCK keeps a FIFO from blocking.
   const unsigned flags = Platform::kOpenWrite | Platform::kOpenNoLink | Platform::kOpenNoWait;
-  TSysHandleRAII handle(Platform::OpenUnbuffered(path.toStdString(), flags).handle);
+  TSysHandleRAII handle(Platform::OpenUnbuffered(name, flags).handle);
   if (handle.Handle() < 0) return -1;
   Platform::TFileStatus status;
   if (Platform::FileStatus(handle.Handle(), status) != 0 || status.Kind != Platform::TFileKind::Regular) return -1;

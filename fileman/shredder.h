@@ -28,7 +28,8 @@ class TShredder {
   // A write or flush that fails ends the work with Err.
   virtual void Overwrite(int handle, int passes);
   // Overwrites the named regular file once, between OnBegin and OnEnd. Err when the file cannot
-  // be opened (missing, a link, not a regular file, locked by another) or overwritten.
+  // be opened (missing, a link, not a regular file, held open by another program in any mode)
+  // or overwritten.
   virtual void Shred(const QString& path);
 
   TBeginEvent OnBegin;

@@ -1,11 +1,11 @@
 #include "fileman/staged_host_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
 #include "fileman/fileman_errors.h"
 #include "fileman/host_file_mapping.h"
+#include "fileman/host_names.h"
 #include "fileman/shredder.h"
 #include "platform/clock.h"
 #include "platform/file_status.h"
@@ -19,7 +19,7 @@ namespace {
   throw FileManErrors::Err(Platform::FromUtf8(Platform::SystemErrorMessage(error)));
 }
 
-std::string HostName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string HostName(const QString& path) { return HostPathBytes(path); }
 
 }  // namespace
 

@@ -34,7 +34,14 @@ void TfmFileMon::OpenForOutsideEdit(const QString& name, const QString& folder, 
     Inform(Format(N_("Could not create the temporary folder %s\n%s"), {temporaryFolder, reason}));
     return;
   }
-  const QString path = NewClearCopyPath(temporaryFolder, name);
+  QString path;
+  try {
+    path = NewClearCopyPath(temporaryFolder, name);
+  } catch (const TFileMan::Err& error) {
+    Inform(
+        Format(N_("Error Extracting %s to %s\n%s"), {name, temporaryFolder, QString::fromStdU16String(error.Message)}));
+    return;
+  }
   try {
     FileMan->ExtractForOpen(name, path);
   } catch (const TFileMan::ENoSpaceErr&) {

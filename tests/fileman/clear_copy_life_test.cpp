@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "fileman/clear_copy.h"
+#include "fileman/fileman.h"
 #include "fileman/recent_documents.h"
 #include "fileman/shredder.h"
 #include "fileman/support/host_folder.h"
@@ -86,6 +88,68 @@ TEST_F(ClearCopyLifeTest, ANewCopyTakesTheFirstTickWhoseNameIsFree) {
   EXPECT_TRUE(path.startsWith(temp_.Q() + u'/')) << path.toStdString();
   EXPECT_FALSE(path.contains("//")) << path.toStdString();
   EXPECT_TRUE(path.endsWith("_b.txt")) << path.toStdString();
+}
+
+// The copy's name must fit the disk's 255 bytes with its tick in front, or the copy could never
+// be made. It is shortened at a character's end and keeps its extension.
+TEST_F(ClearCopyLifeTest, ALongNameIsShortenedToFitTheDiskAndKeepsItsExtension) {
+  struct TCase {
+    const char* label;
+    QString name;
+    QString extension;
+  };
+  const QString cjk(QChar(0x6587));  // three bytes in UTF-8
+  const QString longExtension = QStringLiteral(".longextension");
+  const TCase cases[] = {
+      {"250 ASCII", QString(246, u'a') + ".txt", ".txt"},
+      {"90 CJK", cjk.repeated(86) + ".txt", ".txt"},
+      {"84 CJK, long extension", cjk.repeated(84) + longExtension, longExtension},
+      {"255 bytes already", QString(251, u'b') + ".txt", ".txt"},
+      {"a pair of surrogates at the cut", QString(240, u'c') + QStringLiteral("\U0001F600").repeated(10) + ".txt",
+       ".txt"},
+      {"no extension", QString(300, u'd'), ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString path = NewClearCopyPath(temp_.Q(), c.name);
+    const QString fileName = QFileInfo(path).fileName();
+    const QByteArray bytes = QFile::encodeName(fileName);
+    EXPECT_LE(bytes.size(), 255);
+    EXPECT_GT(bytes.size(), 240) << "shortened no more than it must be";
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "no character cut in two";
+    EXPECT_FALSE(fileName.contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(fileName.endsWith(c.extension));
+    const qsizetype tickEnd = fileName.indexOf(u'_');
+    EXPECT_TRUE(c.name.startsWith(fileName.mid(tickEnd + 1, 10)));
+    WriteHostFile(QFile::encodeName(path).toStdString(), Pattern(10));
+    EXPECT_TRUE(ClearCopyIsInPlace(path)) << "the copy can be made under that name";
+  }
+}
+
+// Only a name in use takes the next tick: any other failure ends the search at once, and so
+// does a folder whose names are all taken, after a bounded number of ticks.
+TEST_F(ClearCopyLifeTest, ASearchForANameThatCannotSucceedEndsWithTheReason) {
+  WriteHostFile(temp_ / "file", {});
+  try {
+    NewClearCopyPath(temp_.Q("file"), "a.txt");
+    ADD_FAILURE() << "a name below a file";
+  } catch (const TFileMan::Err& error) {
+    EXPECT_EQ(QString::fromStdU16String(error.Message), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+  }
+
+  // Every tick's name is taken for the bound and long after it, however slow the machine is.
+  THostFolder full;
+  const uint32_t start = Platform::TickCount();
+  for (uint32_t tick = start; tick < start + kClearCopyNameAttempts + 20000; ++tick) {
+    WriteHostFile(full / (std::to_string(static_cast<int32_t>(tick)) + "_a.txt"), {});
+  }
+  try {
+    NewClearCopyPath(full.Q(), "a.txt");
+    ADD_FAILURE() << "a name in a full folder";
+  } catch (const TFileMan::Err& error) {
+    EXPECT_EQ(QString::fromStdU16String(error.Message),
+              "No free name for a temporary copy was found in " + full.Q() + "!");
+  }
 }
 
 TEST_F(ClearCopyLifeTest, TheTemporaryFolderIsMadeForTheOwnerOrTheReasonIsGiven) {

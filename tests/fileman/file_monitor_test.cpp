@@ -350,6 +350,30 @@ TEST_F(FileMonitorTest, CopyThatCannotBeShreddedStaysInSightAndKeepsTheProgramOp
   EXPECT_FALSE(monitor.isVisible());
 }
 
+// An editor that keeps the copy open for reading and takes no lock, as most do: Cancel editing
+// must not shred the copy under it, or its next save would write a clear copy nobody tracks.
+TEST_F(FileMonitorTest, CancelEditingLeavesACopyAnotherProgramHoldsOpen) {
+  const std::vector<uint8_t> content = Bytes(2000, 11);
+  WriteFile(Engine(), u"/plan.txt", content);
+  Open(QStringLiteral("plan.txt"), &TfmTempChoice::btPC);
+  const QString copy = monitor.Items.front().TemporaryPath;
+  {
+    const THeldByOtherProcess editor(Local(copy));
+    ASSERT_TRUE(editor.Held());
+    answerer.Answer({DialogButton::Yes, DialogButton::OK});
+    QTest::mouseClick(monitor.btCancel, Qt::LeftButton);
+    ASSERT_EQ(answerer.AskedTexts().size(), 2);
+    EXPECT_EQ(answerer.AskedTexts()[1],
+              "Error while shredding temporary clear File " + copy + "\nUnable to open the File!");
+    EXPECT_EQ(monitor.Items.front().State, TMonitoredState::NotCleanedUp);
+    EXPECT_EQ(ReadHostFile(Local(copy)), content);
+  }
+  answerer.Answer({DialogButton::Yes});
+  QTest::mouseClick(monitor.btCancel, Qt::LeftButton);
+  EXPECT_FALSE(Exists(copy));
+  EXPECT_EQ(monitor.Items.front().State, TMonitoredState::Cancelled);
+}
+
 TEST_F(FileMonitorTest, RememberedPlaceOnlyAsksWhetherToOpenAndEachOpeningHasItsOwnCopy) {
   WriteFile(Engine(), u"/plan.txt", Bytes(100, 11));
   WhenModalShown<TfmTempChoice>([](TfmTempChoice& dialog) {

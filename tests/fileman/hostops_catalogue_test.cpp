@@ -39,6 +39,8 @@ TEST_F(HostOpsCatalogueTest, EveryTextInBothLanguages) {
       {"Unhandled Exception", "Unbehandelte Ausnahme"},
       {"This document is Secured and cannot be opened using an external application!",
        "Dieses Dokument ist gesichert und kann nicht mit einer externen Anwendung geöffnet werden!"},
+      {"No free name for a temporary copy was found in %s!",
+       "In %s wurde kein freier Name für eine temporäre Kopie gefunden!"},
   };
   for (const Case& c : cases) {
     Translation::UseLanguage(QStringLiteral("en"));

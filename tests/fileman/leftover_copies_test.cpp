@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include "fileman/host_names.h"
+#include "fileman/host_source_file.h"
 #include "fileman/shredder.h"
 #include "fileman/support/host_folder.h"
 #include "fileman/support/qt_printers.h"
@@ -29,9 +31,13 @@ TEST(LeftoverCopiesTest, OnlyRegularFilesDirectlyInTheFoldersAreCopies) {
   ::symlink((pc / "34_b.txt").c_str(), (usb / "link.txt").c_str());
   ::mkfifo((usb / "pipe").c_str(), 0600);
   WriteHostFile(pc / "34_b.txt", Pattern(10));
+  WriteHostFile(pc / "56_caf\xE9.txt", Pattern(10));  // a name that is not UTF-8
+  const QString oddName = HostPathFromBytes(pc / "56_caf\xE9.txt");
 
   EXPECT_EQ(FindLeftoverClearCopies({usb.Q(), pc.Q(), usb.Q("missing")}),
-            (QStringList{usb.Q(".kelvane-staging-1-2"), usb.Q("12_a.txt"), pc.Q("34_b.txt")}));
+            (QStringList{usb.Q(".kelvane-staging-1-2"), usb.Q("12_a.txt"), pc.Q("34_b.txt"), oddName}));
+  ShredLeftoverClearCopies({oddName});
+  EXPECT_FALSE(HostPathExists(oddName)) << "shredded and deleted by its real name";
   EXPECT_TRUE(FindLeftoverClearCopies({usb.Q("missing")}).isEmpty());
 }
 
@@ -40,7 +46,7 @@ TEST(LeftoverCopiesTest, ShreddingGoesOnPastACopyThatCannotBeShreddedAndThenRepo
   for (const char* name : {"1_a.txt", "2_b.txt", "3_c.txt"}) WriteHostFile(folder / name, Pattern(5000));
   const std::string witness = folder / "witness";
   ASSERT_EQ(::link((folder / "3_c.txt").c_str(), witness.c_str()), 0);
-  const TSysHandleRAII locker(::open((folder / "2_b.txt").c_str(), O_RDONLY));
+  TSysHandleRAII locker(::open((folder / "2_b.txt").c_str(), O_RDONLY));
   ASSERT_EQ(::flock(locker.Handle(), LOCK_EX), 0);
 
   try {
@@ -55,7 +61,7 @@ TEST(LeftoverCopiesTest, ShreddingGoesOnPastACopyThatCannotBeShreddedAndThenRepo
   EXPECT_FALSE(QFile::exists(folder.Q("3_c.txt")));
   EXPECT_NE(ReadHostFile(witness), Pattern(5000)) << "shredded before it was deleted";
 
-  ::flock(locker.Handle(), LOCK_UN);
+  ::close(locker.Release());  // a program that still has the copy open at all keeps it too
   ShredLeftoverClearCopies({folder.Q("2_b.txt")});
   EXPECT_FALSE(QFile::exists(folder.Q("2_b.txt")));
 }

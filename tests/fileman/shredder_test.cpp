@@ -102,8 +102,11 @@ TEST(Shredder, RefusedFilesAreLeftAsTheyWere) {
   WriteHostFile(folder / "locked.txt", target);
   TSysHandleRAII other(::open((folder / "locked.txt").c_str(), O_RDONLY | O_CLOEXEC));
   ASSERT_EQ(::flock(other.Handle(), LOCK_SH), 0);  // another program holds it open
+  WriteHostFile(folder / "held.txt", target);
+  const THeldByOtherProcess editor(folder / "held.txt");  // open for reading, with no lock
+  ASSERT_TRUE(editor.Held());
 
-  for (const char* name : {"missing.txt", "link.txt", "pipe", "sub", "locked.txt"}) {
+  for (const char* name : {"missing.txt", "link.txt", "pipe", "sub", "locked.txt", "held.txt"}) {
     SCOPED_TRACE(name);
     TShredder shredder;
     TShredRecord record;
@@ -119,6 +122,7 @@ TEST(Shredder, RefusedFilesAreLeftAsTheyWere) {
   }
   EXPECT_EQ(ReadHostFile(folder / "target.txt"), target);
   EXPECT_EQ(ReadHostFile(folder / "locked.txt"), target);
+  EXPECT_EQ(ReadHostFile(folder / "held.txt"), target);
 }
 
 // A write the disk refuses half way (here the file-size limit stops the growth of the last

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/efilesystem.h"
+#include "fileman/host_names.h"
 #include "fileman/support/host_ops_fixture.h"
 #include "fileman/support/qt_printers.h"
 
@@ -74,6 +75,30 @@ TEST_F(UploadTest, FilesAndFoldersArriveByteForByte) {
                                 {loUpload, root + u"/big.bin", u"/Docs/big.bin"},
                                 {loUpload, root + u"/a/b/c/deep.txt", u"/Docs/a/b/c/deep.txt"},
                             }));
+}
+
+// A disk name that is not valid UTF-8 (here Latin-1 "café") is stored with its undecodable byte
+// written visibly, and the file is read from its real name on the disk.
+TEST_F(UploadTest, NamesThatAreNotUtf8ArriveWithTheirOddBytesVisible) {
+  const std::vector<uint8_t> plain = Pattern(100, 5), latin = Pattern(3000, 6), inner = Pattern(200, 7);
+  ASSERT_TRUE(std::filesystem::create_directories(host / "in"));
+  WriteHostFile(host / "in/ok.txt", plain);
+  WriteHostFile(host / "in/caf\xE9.txt", latin);
+  ASSERT_TRUE(std::filesystem::create_directories(host / "in/d\xFCr"));
+  WriteHostFile(host / "in/d\xFCr/x\xFF.bin", inner);
+  WriteHostFile(host / "top\xE9.txt", plain);
+
+  fileMan->UploadItems({host.Q("in"), HostPathFromBytes(host / "top\xE9.txt")});
+
+  EXPECT_TRUE(prompt.Asked().empty());
+  EXPECT_EQ(SafeNames(u"/in"), (std::vector<std::u16string>{u"caf%E9.txt", u"d%FCr", u"ok.txt"}));
+  EXPECT_EQ(ReadSafeFile(u"/in/ok.txt"), plain);
+  EXPECT_EQ(ReadSafeFile(u"/in/caf%E9.txt"), latin);
+  EXPECT_EQ(ReadSafeFile(u"/in/d%FCr/x%FF.bin"), inner);
+  EXPECT_EQ(ReadSafeFile(u"/top%E9.txt"), plain);
+  bool reported = false;
+  for (const TFileReport& report : fileReports) reported |= report.text == host / "in/caf%E9.txt to /in/caf%E9.txt";
+  EXPECT_TRUE(reported) << "the progress shows the name as it is stored";
 }
 
 TEST_F(UploadTest, TimesAndAttributesComeAlong) {

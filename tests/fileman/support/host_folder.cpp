@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -35,6 +37,27 @@ TSmallDisk::TSmallDisk(uint64_t bytes) {
 
 TSmallDisk::~TSmallDisk() {
   if (mounted_) ::umount2(folder_.Path().c_str(), MNT_DETACH);
+}
+
+THeldByOtherProcess::THeldByOtherProcess(const std::string& path) {
+  int ready[2];
+  if (::pipe(ready) != 0) return;
+  child_ = ::fork();
+  if (child_ == 0) {
+    const char answer = ::open(path.c_str(), O_RDONLY) >= 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &answer, 1);
+    for (;;) ::pause();
+  }
+  char answer = 'n';
+  if (child_ > 0 && ::read(ready[0], &answer, 1) == 1) held_ = answer == 'y';
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+THeldByOtherProcess::~THeldByOtherProcess() {
+  if (child_ <= 0) return;
+  ::kill(child_, SIGKILL);
+  ::waitpid(child_, nullptr, 0);
 }
 
 std::vector<uint8_t> Pattern(uint64_t size, uint32_t seed) {

@@ -45,6 +45,22 @@ class TSmallDisk {
   bool mounted_ = false;
 };
 
+// Another process that holds the file open for reading, without any lock, as an editor or a
+// viewer does, until the object ends. Held() is false when the child could not open it.
+class THeldByOtherProcess {
+ public:
+  explicit THeldByOtherProcess(const std::string& path);
+  ~THeldByOtherProcess();
+  THeldByOtherProcess(const THeldByOtherProcess&) = delete;
+  THeldByOtherProcess& operator=(const THeldByOtherProcess&) = delete;
+
+  bool Held() const { return held_; }
+
+ private:
+  int child_ = -1;
+  bool held_ = false;
+};
+
 // Bytes that differ from block to block and file to file, so a misplaced chunk shows.
 std::vector<uint8_t> Pattern(uint64_t size, uint32_t seed = 1);
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
