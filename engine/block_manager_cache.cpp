@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/block_manager.h"
@@ -250,7 +251,7 @@ void TBlockManager::EvictBlocks() {
 // Keeps the cache within its budget. When dirty blocks fill it, the caller waits for the
 // scheduler to write the oldest of them instead of growing the cache; only when everything
 // left is pinned or kept (or a write keeps failing) does the cache grow past the budget.
-void TBlockManager::MakeRoomForOneMore() {
+void TBlockManager::MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads) {
   for (;;) {
     TBlock* inFlight = nullptr;
     {
@@ -266,6 +267,16 @@ void TBlockManager::MakeRoomForOneMore() {
       }
       if (!inFlight) return;
       inFlight->Pin();
+    }
+    if (unsubmittedReads && !unsubmittedReads->empty()) {
+      // Taken out of the caller's list first, so that nothing is submitted twice.
+      const std::vector<TBlock*> reads = std::exchange(*unsubmittedReads, {});
+      try {
+        Submit(reads, ioRead);
+      } catch (...) {
+        inFlight->Unpin();
+        throw;
+      }
     }
     inFlight->WaitIO();
     const bool failed = inFlight->Error() != beNone;
