@@ -296,6 +296,11 @@ TEST_F(EfsHandles, SetSizeKeepsThePositionAndGetSizeFollows) {
   uint64_t read = 7;
   EXPECT_FALSE(fs_.Read(handle, buffer, 4, read)) << "a position past the end reads nothing";
   EXPECT_EQ(read, 0u);
+  // From there, only a target inside 0..10 is taken.
+  EXPECT_EQ(fs_.Seek(handle, -1, skCurrent), 5000u);
+  EXPECT_EQ(fs_.Seek(handle, -4989, skCurrent), 5000u);
+  EXPECT_EQ(fs_.Seek(handle, 1, skCurrent), 5000u);
+  EXPECT_EQ(fs_.Seek(handle, -4991, skCurrent), 9u);
   fs_.Close(handle);
 }
 
