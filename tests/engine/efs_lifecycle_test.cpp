@@ -15,6 +15,21 @@ namespace {
 using namespace FilesystemErrors;
 using Names = std::vector<WideString>;
 
+// A wrong key decrypts the root's inode record to noise: the mount fails as a bad inode does,
+// never with a message that blames some other structure.
+void ExpectWrongKeyRefused(TEFilesystem& fs, IContainer& container) {
+  try {
+    MountFrom(fs, container, "wrong passphrase");
+    ADD_FAILURE() << "a wrong key mounted";
+  } catch (const TInodeManager::InvalidInodeErr& error) {
+    EXPECT_TRUE(error.Message == TInodeManager::InvalidInodeErr::kBadSignature ||
+                error.Message == TInodeManager::InvalidInodeErr::kNoSuchInode)
+        << Platform::ToUtf8(error.Message);
+  } catch (const EFException& other) {
+    ADD_FAILURE() << "a wrong key failed with " << Platform::ToUtf8(other.Message);
+  }
+}
+
 // Reports a size and fails the test on any transfer: for checks that come before the first one.
 class TSizeOnlyContainer final : public IContainer {
  public:
@@ -149,7 +164,7 @@ TEST_F(EfsLifecycle, AWrongPassphraseWritesNothingAndLeavesNoFalseRecoveryNotice
     ++writes;
     return false;
   };
-  EXPECT_THROW(MountFrom(fs_, container_, "wrong passphrase"), EFIntegrityException);
+  ExpectWrongKeyRefused(fs_, container_);
   EXPECT_FALSE(fs_.IsMounted());
   fs_.Unmount();
   EXPECT_EQ(writes.load(), 0);
@@ -166,7 +181,7 @@ TEST_F(EfsLifecycle, AMountAfterACrashEndsWithTheRecoveryNoticeAndIsUsable) {
   fs_.Init();  // the process ends while mounted: nothing more is written
 
   const std::vector<uint8_t> crashed = container_.Image();
-  EXPECT_THROW(MountFrom(fs_, container_, "wrong passphrase"), EFIntegrityException);
+  ExpectWrongKeyRefused(fs_, container_);
   EXPECT_TRUE(container_.Image() == crashed) << "a wrong key replays nothing";
 
   ExpectError<TEFilesystem::RecoverErr>([&] { MountFrom(fs_, container_); }, kRecovered);
