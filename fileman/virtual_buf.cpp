@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
 #include <new>
 
 namespace VirtualMemory {
@@ -14,7 +15,10 @@ void* Commit(std::size_t bytes) {
 }
 
 void Release(void* pages, std::size_t bytes) noexcept {
-  if (pages != nullptr) ::munmap(pages, bytes);
+  if (pages == nullptr) return;
+  // The copy buffer held a file's clear bytes: they go before the pages do.
+  explicit_bzero(pages, bytes);
+  ::munmap(pages, bytes);
 }
 
 }  // namespace VirtualMemory
