@@ -193,9 +193,18 @@ void TBlockManager::ForgetBlock(uint64_t number) {
     TCritGuard guard(cacheLock_);
     block->Unpin();
     block->ClearFlags(bfDirty);
-    lru_.erase(lruIndex_.at(number));
-    lruIndex_.erase(number);
-    --lruCount_;
+    const auto found = lruIndex_.find(number);
+    if (found != lruIndex_.end() && *found->second == block) {
+      lru_.erase(found->second);
+      lruIndex_.erase(found);
+      --lruCount_;
+    }
+    // Another thread may still hold it (one waiting for room in the cache waits on a block in
+    // flight): the next eviction sweep destroys it once nobody does.
+    if (block->Pins() > 0) {
+      dropped_.push_back(block);
+      return;
+    }
   }
   delete block;
 }
