@@ -52,6 +52,8 @@ uint8_t* Take(uint16_t size, bool zeroed) {
 
 void Give(uint8_t* buffer, uint16_t size) {
   if (!buffer) return;
+  // A block buffer held a block's clear data: none of it stays behind, kept or freed.
+  explicit_bzero(buffer, Rounded(size));
   if (Rounded(size) == kBlockBufferAlignment) {
     TPool& pool = Pool();
     std::lock_guard<std::mutex> guard(pool.lock);

@@ -8,7 +8,7 @@ namespace EFS::BlockBuffers {
 
 // An aligned buffer of at least size bytes, zeroed where asked; raises std::bad_alloc.
 uint8_t* Take(uint16_t size, bool zeroed);
-// Gives back a buffer Take gave for the same size.
+// Gives back a buffer Take gave for the same size, wiped first: no clear data outlives its block.
 void Give(uint8_t* buffer, uint16_t size);
 
 }  // namespace EFS::BlockBuffers

@@ -199,7 +199,9 @@ class TBlockManager {
   TBlock* FindCached(uint64_t number);
   void MoveToMostRecent(TBlock* block);
   TBlock* Enter(TBlock* block);
-  void MakeRoomForOneMore();
+  // Before it waits for a block's transfer, it hands the caller's reads entered busy and not yet
+  // submitted to the scheduler: a thread never waits on a block that only it can submit.
+  void MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads = nullptr);
   void EvictBlocks();
   bool IsFresh(uint64_t number);
   bool TakeFresh(uint64_t number);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/block_manager.h"
@@ -192,9 +193,18 @@ void TBlockManager::ForgetBlock(uint64_t number) {
     TCritGuard guard(cacheLock_);
     block->Unpin();
     block->ClearFlags(bfDirty);
-    lru_.erase(lruIndex_.at(number));
-    lruIndex_.erase(number);
-    --lruCount_;
+    const auto found = lruIndex_.find(number);
+    if (found != lruIndex_.end() && *found->second == block) {
+      lru_.erase(found->second);
+      lruIndex_.erase(found);
+      --lruCount_;
+    }
+    // Another thread may still hold it (one waiting for room in the cache waits on a block in
+    // flight): the next eviction sweep destroys it once nobody does.
+    if (block->Pins() > 0) {
+      dropped_.push_back(block);
+      return;
+    }
   }
   delete block;
 }
@@ -250,7 +260,7 @@ void TBlockManager::EvictBlocks() {
 // Keeps the cache within its budget. When dirty blocks fill it, the caller waits for the
 // scheduler to write the oldest of them instead of growing the cache; only when everything
 // left is pinned or kept (or a write keeps failing) does the cache grow past the budget.
-void TBlockManager::MakeRoomForOneMore() {
+void TBlockManager::MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads) {
   for (;;) {
     TBlock* inFlight = nullptr;
     {
@@ -266,6 +276,16 @@ void TBlockManager::MakeRoomForOneMore() {
       }
       if (!inFlight) return;
       inFlight->Pin();
+    }
+    if (unsubmittedReads && !unsubmittedReads->empty()) {
+      // Taken out of the caller's list first, so that nothing is submitted twice.
+      const std::vector<TBlock*> reads = std::exchange(*unsubmittedReads, {});
+      try {
+        Submit(reads, ioRead);
+      } catch (...) {
+        inFlight->Unpin();
+        throw;
+      }
     }
     inFlight->WaitIO();
     const bool failed = inFlight->Error() != beNone;

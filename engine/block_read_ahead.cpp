@@ -42,13 +42,14 @@ TBlock* TBlockManager::TReadAhead::Fetch(uint64_t number) {
 }
 
 // Blocks that neither the cache nor a fresh allocation holds are entered in the cache busy, so
-// that a fetch waits for them, and are handed to the scheduler together.
+// that a fetch waits for them, and are handed to the scheduler together. When the cache must
+// wait for room, those entered so far are handed over first: the wait may be on one of them.
 void TBlockManager::TReadAhead::ReadUpTo(uint64_t end) {
   std::vector<TBlock*> reads;
   reads.reserve(end - next_);
   try {
     for (; next_ < end; ++next_) {
-      manager_.MakeRoomForOneMore();
+      manager_.MakeRoomForOneMore(&reads);
       auto block = std::make_unique<TBlock>(manager_.BlockSize(), next_, TBlock::TToBeRead{});
       TCritGuard guard(manager_.cacheLock_);
       if (manager_.lruIndex_.contains(next_) || manager_.fresh_.contains(next_)) continue;

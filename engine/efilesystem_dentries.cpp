@@ -36,7 +36,7 @@ bool LeadsBack(const TDentry* folder, const DirRecord& record) {
 
 WideString TEFilesystem::PreparePath(const WideString& path) {
   WideString prepared = CanonicalPath(NormalizePath(path));
-  if (prepared.empty() || prepared[0] != u'/')
+  if (prepared.empty() || !IsSeparator(prepared[0]))
     prepared = CanonicalPath(NormalizePath(JoinPath(GetCurrentDir(), prepared)));
   return prepared;
 }
@@ -57,7 +57,8 @@ TDentry* TEFilesystem::RequireFolder(const WideString& path) {
 TDentry* TEFilesystem::Lookup(const WideString& path) {
   if (!root_) return nullptr;
   if (path == u"/") return root_;
-  const WideString full = (path.empty() || path[0] != u'/') ? JoinPath(GetCurrentDir(), path) : path;
+  // A leading '\' makes a path absolute as a leading '/' does.
+  const WideString full = (path.empty() || !IsSeparator(path[0])) ? JoinPath(GetCurrentDir(), path) : path;
 
   TDentry* dentry = root_;
   EnsureLoaded(dentry);

@@ -59,24 +59,31 @@ void TEFilesystem::SetPosition(TFile& file, uint64_t position) { file.Position =
 
 uint64_t TEFilesystem::BlockSize() const { return blockManager_->Superblock().BlockSize(); }
 
+// Bytes between the allocated end and the size (a file grown by SetSize) were never written and
+// read as zeros. The position moves only once the whole read succeeded.
 uint64_t TEFilesystem::ReadAt(TFile& file, void* buffer, uint64_t count) {
   const TInode& inode = *file.Inode;
   if (file.Position >= inode.Size()) return 0;
   const uint64_t total = std::min(count, inode.Size() - file.Position);
   const uint64_t blockSize = BlockSize();
   auto* target = static_cast<uint8_t*>(buffer);
+  uint64_t position = file.Position;
   uint64_t remaining = total;
   while (remaining > 0) {
-    const TExtentSpot spot = FindExtent(inode, file.Position, blockSize);
-    if (!spot.extent) throw Err(FilesystemErrors::kNullDirectStream);
+    const TExtentSpot spot = FindExtent(inode, position, blockSize);
+    if (!spot.extent) {
+      std::fill_n(target, remaining, uint8_t{0});
+      break;
+    }
     TDataStream stream = *spot.extent;
-    stream.Position = file.Position - spot.start;
+    stream.Position = position - spot.start;
     const uint64_t piece = std::min(stream.BlockCount * blockSize - stream.Position, remaining);
     blockManager_->ReadStream(&stream, target, static_cast<uint32_t>(piece), 1);
-    file.Position += piece;
+    position += piece;
     target += piece;
     remaining -= piece;
   }
+  file.Position += total;
   return total;
 }
 

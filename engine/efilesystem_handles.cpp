@@ -102,7 +102,7 @@ uint64_t TEFilesystem::Seek(uint64_t handle, int64_t offset, uint32_t origin) {
   const uint64_t base = origin == skBegin ? 0 : origin == skEnd ? size : file.Position;
   const uint64_t distance = offset < 0 ? 0 - static_cast<uint64_t>(offset) : static_cast<uint64_t>(offset);
   // Only a target between 0 and the size, both included, is taken.
-  if (offset < 0 && distance <= base) file.Position = base - distance;
+  if (offset < 0 && distance <= base && base - distance <= size) file.Position = base - distance;
   if (offset >= 0 && base <= size && distance <= size - base) file.Position = base + distance;
   return file.Position;
 }

@@ -44,14 +44,19 @@ void RequireFitsContainer(const TSuperblock& superblock, IContainer& container) 
 // The journal's blocks are the writer thread's: a block bitmap that marks one of them free, or
 // a journal that passes the container's end, is damage. Such a block could be handed to a file
 // and freed while the writer still writes into it.
-void RequireJournalInUse(TBlockManager& manager) {
-  const TSuperblock& superblock = manager.Superblock();
+void RequireJournalInside(const TSuperblock& superblock) {
   const uint64_t first = superblock.JournalStart();
   const uint64_t count = superblock.JournalBlocks();
   if (first > superblock.TotalBlocks() || count > superblock.TotalBlocks() - first)
     throw EFIntegrityException(FilesystemErrors::kJournalNotInUse);
+}
+
+void RequireJournalInUse(TBlockManager& manager) {
+  const TSuperblock& superblock = manager.Superblock();
+  RequireJournalInside(superblock);
+  const uint64_t first = superblock.JournalStart();
   TBlockBitmap& bitmap = *manager.GetBlockBitmap();
-  for (uint64_t number = first; number < first + count; ++number)
+  for (uint64_t number = first; number < first + superblock.JournalBlocks(); ++number)
     if (!bitmap.TestBit(number)) throw EFIntegrityException(FilesystemErrors::kJournalNotInUse);
 }
 
@@ -154,7 +159,9 @@ void TEFilesystem::Mount(IContainer* container, const uint8_t* passphrase, uint1
     }
     blockManager_->CreateBitmaps();
     blockManager_->LoadBitmaps();
-    RequireJournalInUse(*blockManager_);
+    // The bitmaps' bits are checked once the root proved the key: under a wrong key they are
+    // noise, and their check would blame the journal for it.
+    RequireJournalInside(blockManager_->Superblock());
     inodeManager_->SetInodeBitmap(blockManager_->GetInodeBitmap());
 
     // A wrong passphrase shows as a journal header that does not decrypt: nothing is written.
@@ -163,15 +170,13 @@ void TEFilesystem::Mount(IContainer* container, const uint8_t* passphrase, uint1
     } catch (const TBlockManager::RecoverFail&) {
       recoveryFailed = true;
     }
-    if (replayed) {
-      blockManager_->LoadBitmaps();
-      RequireJournalInUse(*blockManager_);
-    }
+    if (replayed) blockManager_->LoadBitmaps();
 
     // The root folder, decrypted and read, proves the key before the first write of the mount.
     TInode* rootInode = inodeManager_->GetInode(blockManager_->Superblock().RootInode());
     realRoot_ = std::make_unique<TDentry>(rootInode, nullptr, u"/", 0);
     inodeManager_->ReleaseInode(rootInode);
+    RequireJournalInUse(*blockManager_);
     root_ = currentDir_ = realRoot_.get();
     LoadDirectory(root_);
 

@@ -47,10 +47,21 @@ TDataStream ToExtent(const ExtentRecord& record, uint8_t flags) {
 
 int32_t Now() { return static_cast<int32_t>(Platform::WallClockSeconds()); }
 
-bool IsClearOfJournal(const TSuperblock& superblock, uint64_t first, uint64_t count) {
-  const uint64_t journal = superblock.JournalStart();
-  if (first < journal) return count <= journal - first;
-  return first - journal >= superblock.JournalBlocks();
+bool Overlaps(uint64_t first, uint64_t count, uint64_t start, uint64_t length) {
+  if (first < start) return count > start - first;
+  return first - start < length;
+}
+
+// Whether the blocks are clear of the layout: the superblock and its backup, both bitmap
+// streams and the journal. A file over any of them would overwrite it, or free it when cut.
+bool IsClearOfLayout(const TSuperblock& superblock, uint64_t first, uint64_t count) {
+  // Block 1 belongs to the layout only where it holds the backup superblock; older containers
+  // had no backup there.
+  const uint64_t superblocks = superblock.HasBackup() ? 2 : 1;
+  return !Overlaps(first, count, 0, superblocks) &&
+         !Overlaps(first, count, superblock.BlockBitmapStart(), superblock.BitmapBlocks()) &&
+         !Overlaps(first, count, superblock.InodeBitmapStart(), superblock.BitmapBlocks()) &&
+         !Overlaps(first, count, superblock.JournalStart(), superblock.JournalBlocks());
 }
 
 }  // namespace
@@ -199,7 +210,12 @@ void TInodeManager::ReadInode(TInode* inode) {
   const size_t direct = std::min<size_t>(header.extentCount, kDirectExtents);
   for (size_t i = 0; i < direct; ++i) state.extents.push_back(ToExtent(DecodeDirectExtent(directArea, i), flags));
 
+  const TSuperblock& superblock = blockManager_->Superblock();
+  auto requireClear = [&superblock](uint64_t first, uint64_t count) {
+    if (!IsClearOfLayout(superblock, first, count)) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
+  };
   if (header.indexBlock != 0) {
+    requireClear(header.indexBlock, 1);
     std::vector<uint8_t> index(header.extensionBlockCount * kIndexEntrySize);
     {
       TStreamRecord stream = OpenBlock(*blockManager_, header.indexBlock);
@@ -208,6 +224,7 @@ void TInodeManager::ReadInode(TInode* inode) {
     std::array<uint8_t, kExtentBlockBytes> block;
     for (size_t i = 0; i < header.extensionBlockCount; ++i) {
       const uint64_t number = DecodeIndexEntry(std::span(index).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
+      requireClear(number, 1);
       state.extensionBlocks.push_back(number);
       {
         TStreamRecord stream = OpenBlock(*blockManager_, number);
@@ -218,15 +235,10 @@ void TInodeManager::ReadInode(TInode* inode) {
       for (size_t e = 0; e < count; ++e) state.extents.push_back(ToExtent(DecodeExtentBlockRecord(block, e), flags));
     }
   }
-  // No block the record names lies in the journal: a file written, cut or deleted there would
-  // write or free blocks under the journal writer.
-  const TSuperblock& superblock = blockManager_->Superblock();
-  bool clear = IsClearOfJournal(superblock, inode->Number(), 1) &&
-               (state.indexBlock == 0 || IsClearOfJournal(superblock, state.indexBlock, 1));
-  for (const TDataStream& extent : state.extents)
-    clear = clear && IsClearOfJournal(superblock, extent.FirstBlock, extent.BlockCount);
-  for (const uint64_t block : state.extensionBlocks) clear = clear && IsClearOfJournal(superblock, block, 1);
-  if (!clear) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
+  // No block the record names lies in the layout: a file written, cut or deleted there would
+  // overwrite or free a superblock, a bitmap or blocks under the journal writer.
+  requireClear(inode->Number(), 1);
+  for (const TDataStream& extent : state.extents) requireClear(extent.FirstBlock, extent.BlockCount);
   inode->state_ = std::move(state);
 }
 

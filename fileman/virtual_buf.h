@@ -1,6 +1,6 @@
 #pragma once
 // A large buffer taken straight from the system's virtual memory: zero-filled when it arrives,
-// given back whole when it goes. Used for the 4 MiB copy buffer and the 5 MiB block of zeros
+// wiped and given back whole when it goes. Used for the 4 MiB copy buffer and the 5 MiB block of zeros
 // of the audit log.
 #include <cstddef>
 

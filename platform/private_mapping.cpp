@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cstring>
+
 namespace Platform {
 
 void* MapPrivatePages(std::size_t bytes) {
@@ -11,7 +13,10 @@ void* MapPrivatePages(std::size_t bytes) {
 }
 
 void UnmapPrivatePages(void* pages, std::size_t bytes) noexcept {
-  if (pages != nullptr) ::munmap(pages, bytes);
+  if (pages == nullptr) return;
+  // The pages may have held a file's clear bytes: they are wiped before they go back.
+  explicit_bzero(pages, bytes);
+  ::munmap(pages, bytes);
 }
 
 }  // namespace Platform

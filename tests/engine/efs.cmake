@@ -19,3 +19,11 @@ kelvane_add_test(engine_efs_concurrency_tests
   SOURCES ${KELVANE_TEST_DIR}/efs_concurrency_test.cpp
   LIBS kelvane_efs_consistency
   LABELS "engine;concurrency")
+
+# A small block cache under journal traffic and threads; a lock-up ends the test through its
+# watchdog or, at the latest, through the time-out.
+kelvane_add_test(engine_efs_small_cache_tests
+  SOURCES ${KELVANE_TEST_DIR}/efs_small_cache_test.cpp
+  LIBS kelvane_efs_consistency
+  LABELS "engine;concurrency"
+  TIMEOUT 400)

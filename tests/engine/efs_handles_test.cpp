@@ -234,7 +234,17 @@ TEST_F(EfsHandles, BytesAFileDidNotWriteReadAsZeros) {
   char byte;
   uint64_t read = 0;
   fs_.Seek(handle, 30000, skBegin);
-  ExpectError<TEFilesystem::Err>([&] { fs_.Read(handle, &byte, 1, read); }, kNullDirectStream);
+  EXPECT_TRUE(fs_.Read(handle, &byte, 1, read));
+  EXPECT_EQ(read, 1u);
+  EXPECT_EQ(byte, '\0');
+  EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), 30001u);
+  // A read across the allocated end: the blocks' bytes, then zeros up to the size.
+  fs_.Seek(handle, 9000, skBegin);
+  std::string across(40000 - 9000, '?');
+  EXPECT_TRUE(fs_.Read(handle, across.data(), across.size(), read));
+  EXPECT_EQ(read, across.size());
+  EXPECT_EQ(across, "end" + std::string(across.size() - 3, '\0'));
+  EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), 40000u);
   fs_.Seek(handle, 20000, skBegin);
   Put(handle, "x");
   fs_.Seek(handle, 9003, skBegin);
@@ -250,6 +260,31 @@ TEST_F(EfsHandles, BytesAFileDidNotWriteReadAsZeros) {
   fs_.Close(again);
 }
 
+TEST_F(EfsHandles, AFailedReadLeavesThePositionWhereItWas) {
+  // Two extents: the file's second block lies behind another file's.
+  WriteFile(u"/f", std::string(4096, 'a'));
+  WriteFile(u"/g", std::string(4096, 'g'));
+  const uint64_t appender = OpenExisting(u"/f");
+  fs_.Seek(appender, 0, skEnd);
+  Put(appender, std::string(4096, 'b'));
+  fs_.Close(appender);
+  Remount();
+
+  const uint64_t handle = OpenExisting(u"/f");
+  std::string first(4096, '?');
+  uint64_t read = 0;
+  fs_.Read(handle, first.data(), first.size(), read);  // the first extent is cached now
+  EXPECT_EQ(first, std::string(4096, 'a'));
+  fs_.Seek(handle, 100, skBegin);
+  container_.FailRead = [](uint64_t, uint32_t) { return true; };
+  std::string both(8192 - 100, '?');
+  EXPECT_THROW(fs_.Read(handle, both.data(), both.size(), read), EFException);
+  container_.FailRead = nullptr;
+  EXPECT_EQ(fs_.Seek(handle, 0, skCurrent), 100u);
+  EXPECT_EQ(ReadAll(handle), std::string(4096, 'a') + std::string(4096, 'b'));
+  fs_.Close(handle);
+}
+
 TEST_F(EfsHandles, SetSizeKeepsThePositionAndGetSizeFollows) {
   const uint64_t handle = fs_.Open(u"/f", 0, 0, odCreateNew, 0, 0);
   Put(handle, std::string(5000, 'a'));
@@ -262,6 +297,11 @@ TEST_F(EfsHandles, SetSizeKeepsThePositionAndGetSizeFollows) {
   uint64_t read = 7;
   EXPECT_FALSE(fs_.Read(handle, buffer, 4, read)) << "a position past the end reads nothing";
   EXPECT_EQ(read, 0u);
+  // From there, only a target inside 0..10 is taken.
+  EXPECT_EQ(fs_.Seek(handle, -1, skCurrent), 5000u);
+  EXPECT_EQ(fs_.Seek(handle, -4989, skCurrent), 5000u);
+  EXPECT_EQ(fs_.Seek(handle, 1, skCurrent), 5000u);
+  EXPECT_EQ(fs_.Seek(handle, -4991, skCurrent), 9u);
   fs_.Close(handle);
 }
 

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "efs_fixture.h"
+#include "engine/block_buffer_pool.h"
 #include "engine/inode_manager.h"
 
 namespace EFS::Testing {
@@ -14,6 +16,21 @@ namespace {
 
 using namespace FilesystemErrors;
 using Names = std::vector<WideString>;
+
+// A wrong key decrypts the root's inode record to noise: the mount fails as a bad inode does,
+// never with a message that blames some other structure.
+void ExpectWrongKeyRefused(TEFilesystem& fs, IContainer& container) {
+  try {
+    MountFrom(fs, container, "wrong passphrase");
+    ADD_FAILURE() << "a wrong key mounted";
+  } catch (const TInodeManager::InvalidInodeErr& error) {
+    EXPECT_TRUE(error.Message == TInodeManager::InvalidInodeErr::kBadSignature ||
+                error.Message == TInodeManager::InvalidInodeErr::kNoSuchInode)
+        << Platform::ToUtf8(error.Message);
+  } catch (const EFException& other) {
+    ADD_FAILURE() << "a wrong key failed with " << Platform::ToUtf8(other.Message);
+  }
+}
 
 // Reports a size and fails the test on any transfer: for checks that come before the first one.
 class TSizeOnlyContainer final : public IContainer {
@@ -149,7 +166,7 @@ TEST_F(EfsLifecycle, AWrongPassphraseWritesNothingAndLeavesNoFalseRecoveryNotice
     ++writes;
     return false;
   };
-  EXPECT_THROW(MountFrom(fs_, container_, "wrong passphrase"), EFIntegrityException);
+  ExpectWrongKeyRefused(fs_, container_);
   EXPECT_FALSE(fs_.IsMounted());
   fs_.Unmount();
   EXPECT_EQ(writes.load(), 0);
@@ -160,13 +177,49 @@ TEST_F(EfsLifecycle, AWrongPassphraseWritesNothingAndLeavesNoFalseRecoveryNotice
   EXPECT_EQ(ReadFile(u"/f"), "secret");
 }
 
+// Block buffers go back to a pool and to the allocator: a file's clear bytes must not stay in
+// them once the file system is gone.
+TEST_F(EfsLifecycle, NoClearFileBytesAreLeftInFreedBlockBuffersAfterUnmount) {
+  const std::string marker = "clear text that must not outlive the mount 0123456789";
+  std::string page;
+  while (page.size() < 4096) page += marker;
+  page.resize(4096);
+  // The test's own copies are made once and wiped, so that only the engine's memory is judged.
+  std::string file;
+  file.reserve(64 * page.size());
+  for (int block = 0; block < 64; ++block) file += page;
+  WriteFile(u"/clear", file);
+  Remount();
+  std::string back(file.size(), '\0');
+  const uint64_t handle = fs_.Open(u"/clear", 0x2A0, 0, odOpenExisting, 0, 0);
+  uint64_t read = 0;
+  fs_.Read(handle, back.data(), back.size(), read);
+  fs_.Close(handle);
+  EXPECT_TRUE(back == file);
+  fs_.Unmount();
+  explicit_bzero(back.data(), back.size());
+  explicit_bzero(file.data(), file.size());
+
+  // Every buffer the pool keeps, and whatever the allocator hands out again, is looked at.
+  std::vector<uint8_t*> taken;
+  int holding = 0;
+  for (int i = 0; i < 2048; ++i) {
+    uint8_t* buffer = BlockBuffers::Take(4096, false);
+    if (std::search(buffer, buffer + 4096, marker.begin(), marker.end()) != buffer + 4096) ++holding;
+    taken.push_back(buffer);
+  }
+  for (uint8_t* buffer : taken) BlockBuffers::Give(buffer, 4096);
+  EXPECT_EQ(holding, 0) << "freed block buffers still hold the file's clear bytes";
+  MountFrom(fs_, container_);
+}
+
 TEST_F(EfsLifecycle, AMountAfterACrashEndsWithTheRecoveryNoticeAndIsUsable) {
   fs_.MakeDir(u"/d");
   WriteFile(u"/d/f", "before the crash");
   fs_.Init();  // the process ends while mounted: nothing more is written
 
   const std::vector<uint8_t> crashed = container_.Image();
-  EXPECT_THROW(MountFrom(fs_, container_, "wrong passphrase"), EFIntegrityException);
+  ExpectWrongKeyRefused(fs_, container_);
   EXPECT_TRUE(container_.Image() == crashed) << "a wrong key replays nothing";
 
   ExpectError<TEFilesystem::RecoverErr>([&] { MountFrom(fs_, container_); }, kRecovered);

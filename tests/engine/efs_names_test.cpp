@@ -206,6 +206,28 @@ TEST_F(EfsNames, IsInsideComparesEntriesNotText) {
         << Platform::ToUtf8(c.folder) << " " << Platform::ToUtf8(c.path);
 }
 
+// A leading '\' makes a path absolute as a leading '/' does; only other paths are taken from the
+// current folder.
+TEST_F(EfsNames, IsInsideTakesABackslashAsASeparator) {
+  fs_.MakeDir(u"/a");
+  fs_.MakeDir(u"/a/b");
+  fs_.MakeDir(u"/b");
+  fs_.ChangeDir(u"/a");
+  const struct {
+    WideString folder, path;
+    bool inside;
+  } cases[] = {{u"\\b", u"/a/b", false}, {u"/a/b", u"\\b", false},   {u"\\a", u"b", true}, {u"b", u"/a/b", true},
+               {u"\\", u"\\b", true},    {u"\\a\\b", u"/a/b", true}, {u"b", u"\\b", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(fs_.IsInside(c.folder, c.path), c.inside)
+        << Platform::ToUtf8(c.folder) << " " << Platform::ToUtf8(c.path);
+  fs_.Remove(u"/b");
+  EXPECT_FALSE(fs_.Exists(u"\\b")) << "taken from the root, where nothing is called b";
+  EXPECT_FALSE(fs_.IsInside(u"\\b", u"/a/b"));
+  EXPECT_TRUE(fs_.Exists(u"b"));
+  EXPECT_TRUE(fs_.Exists(u"\\a\\b"));
+}
+
 TEST_F(EfsNames, SetAttributesNeverChangesTheKindOfAnEntry) {
   WriteFile(u"/f", "");
   fs_.MakeDir(u"/d");

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/block.h"
@@ -80,9 +85,48 @@ TEST(Block, NewTransferForgetsTheLastError) {
   EXPECT_NO_THROW(block.CheckError());
 }
 
+// Each step runs on a thread of its own and is waited for with a limit, so that a lock that is
+// not re-entrant, or not exclusive, fails the test instead of hanging it.
 TEST(CritSection, IsReentrant) {
-  TCritSection section;
-  TCritGuard outer(section);
-  TCritGuard inner(section);
-  SUCCEED();
+  auto section = std::make_shared<TCritSection>();
+  auto onThread = [](std::function<bool()> step) {
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    std::thread([step, done] { done->set_value(step()); }).detach();
+    return result;
+  };
+  constexpr auto kLimit = std::chrono::seconds(10);
+
+  std::promise<void> release;
+  auto released = std::make_shared<std::shared_future<void>>(release.get_future().share());
+  auto entered = std::make_shared<std::promise<void>>();
+  std::future<void> enteredTwice = entered->get_future();
+  std::future<bool> owner = onThread([section, released, entered] {
+    TCritGuard outer(*section);
+    {
+      TCritGuard inner(*section);  // the same thread enters again
+      entered->set_value();
+      released->wait();
+    }
+    // Left once of twice: the section is still held.
+    released->wait();
+    return true;
+  });
+  ASSERT_EQ(enteredTwice.wait_for(kLimit), std::future_status::ready) << "the second entry hung";
+
+  std::future<bool> other = onThread([section] {
+    const bool entered = section->TryEnter();
+    if (entered) section->Leave();
+    return entered;
+  });
+  ASSERT_EQ(other.wait_for(kLimit), std::future_status::ready);
+  EXPECT_FALSE(other.get()) << "another thread entered a held section";
+
+  release.set_value();
+  ASSERT_EQ(owner.wait_for(kLimit), std::future_status::ready);
+  std::future<bool> after = onThread([section] {
+    TCritGuard guard(*section);
+    return true;
+  });
+  ASSERT_EQ(after.wait_for(kLimit), std::future_status::ready) << "the section stayed held after both leaves";
 }

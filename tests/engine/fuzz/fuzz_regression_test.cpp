@@ -163,6 +163,54 @@ TEST_F(DamagedContainer, AnInodeThatNamesJournalBlocksIsRefused) {
   EXPECT_TRUE(fs_.Exists(u"/Public/readme.txt"));
 }
 
+// A file over a block of the layout (a superblock, a bitmap, the journal) would overwrite it
+// when written, and free it when cut or removed; the record is refused as damaged instead.
+TEST_F(DamagedContainer, AnInodeThatNamesLayoutBlocksIsRefused) {
+  const TFuzzBase& base = FuzzBase();
+  const uint64_t fragmented = base.FragmentedBlocks[0];
+  const uint64_t index = base.FragmentedBlocks[1];
+  const uint64_t firstExtentBlock = base.FragmentedBlocks[2];
+  const size_t firstExtent = InodeFormat::kHeaderSize + InodeFormat::kExtentFirstBlockOffset;
+  const size_t firstRecordOfBlock = InodeFormat::kExtentBlockCountSize + InodeFormat::kExtentFirstBlockOffset;
+  struct Case {
+    const char* what;
+    uint64_t block;   // the block whose plain data is changed
+    size_t offset;    // where the block number is stored in it
+    uint64_t number;  // the layout block named
+  };
+  const Case cases[] = {
+      {"an extent on the superblock", fragmented, firstExtent, 0},
+      {"an extent on the backup superblock", fragmented, firstExtent, 1},
+      {"an extent on the block bitmap", fragmented, firstExtent, base.BlockBitmapStart},
+      {"an extent on the inode bitmap's last block", fragmented, firstExtent,
+       base.InodeBitmapStart + base.BitmapBlocks - 1},
+      {"the index on the inode bitmap", fragmented, InodeFormat::kIndexBlockOffset, base.InodeBitmapStart},
+      {"an extent block on the superblock", index, 0, 0},
+      {"an extent block's record on the block bitmap", firstExtentBlock, firstRecordOfBlock, base.BlockBitmapStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryContainer container(base.Image);
+    std::vector<uint8_t> data = BasePlainBlock(c.block);
+    StoreLittleEndian<uint64_t>(data.data() + c.offset, c.number);
+    StorePlain(container, c.block, data);
+
+    TEFilesystem fs;
+    fs.SetBlockManagerSettings(FastSettings());
+    fs.Init();
+    fs.Mount(&container, reinterpret_cast<const uint8_t*>(kFuzzPassphrase.data()),
+             static_cast<uint16_t>(kFuzzPassphrase.size()));
+    try {
+      fs.Exists(u"/Private/fragmented");
+      ADD_FAILURE() << "the inode was read";
+    } catch (const TInodeManager::InvalidInodeErr& error) {
+      EXPECT_EQ(error.Message, TInodeManager::InvalidInodeErr::kBadSignature);
+    }
+    EXPECT_TRUE(fs.Exists(u"/Public/readme.txt"));
+    fs.Unmount();
+  }
+}
+
 // A block bitmap that calls the root's inode block free offers it to the next new inode, which
 // would share the root's record and object.
 TEST_F(DamagedContainer, ANewInodeOnABlockThatIsAnInodeIsRefused) {

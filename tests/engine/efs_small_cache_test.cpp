@@ -1,0 +1,139 @@
+// A file system whose block cache has a small budget, under heavy journal traffic, multi-block
+// reads and several threads: every call must end. A watchdog fails the test when the threads stop
+// moving, so that a lock-up is reported instead of holding the run until its time-out.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "efs_fixture.h"
+
+namespace EFS::Testing {
+namespace {
+
+// Ends the process with a failure when it is not dismissed within the time given.
+class TWatchdog {
+ public:
+  TWatchdog(std::chrono::seconds limit, const char* what)
+      : thread_([this, limit, what] {
+          std::unique_lock lock(mutex_);
+          if (!done_changed_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "watchdog: %s did not end within %lld s; the engine is locked up\n", what,
+                         static_cast<long long>(limit.count()));
+            std::fflush(stderr);
+            std::_Exit(3);
+          }
+        }) {}
+  ~TWatchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+std::string Pattern(size_t size, char seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 + i / 4096);
+  return bytes;
+}
+
+TBlockManagerSettings WithBudget(uint64_t blocks) {
+  TBlockManagerSettings settings = FastSettings();
+  settings.CacheBudget = blocks * 4096;
+  return settings;
+}
+
+class EfsSmallCache : public ::testing::TestWithParam<uint64_t> {
+ protected:
+  EfsSmallCache() : container_(8192ull * 4096) {}
+
+  void SetUp() override {
+    fs_.SetBlockManagerSettings(WithBudget(GetParam()));
+    fs_.Init();
+    fs_.Format(&container_, 4096, reinterpret_cast<const uint8_t*>(kEfsPassphrase.data()),
+               static_cast<uint16_t>(kEfsPassphrase.size()));
+  }
+  void TearDown() override {
+    fs_.Unmount();
+    const TConsistencyReport report = CheckConsistency(container_, kEfsPassphrase);
+    EXPECT_TRUE(report.Consistent()) << report.Describe();
+  }
+
+  void WriteFile(const WideString& path, const std::string& bytes) {
+    const uint64_t handle = fs_.Open(path, 0x2A0, 0, odCreateOrTruncate, 0, 0);
+    uint64_t written = 0;
+    fs_.Write(handle, bytes.data(), bytes.size(), written);
+    fs_.Close(handle);
+  }
+  std::string ReadFile(const WideString& path) {
+    const uint64_t handle = fs_.Open(path, 0x2A0, 0, odOpenExisting, 0, 0);
+    std::string bytes = ReadThrough(fs_, handle);
+    fs_.Close(handle);
+    return bytes;
+  }
+
+  TMemoryContainer container_;
+  TEFilesystem fs_;
+};
+
+TEST_P(EfsSmallCache, MultiBlockReadsAfterManyCommitsEnd) {
+  TWatchdog watchdog(std::chrono::seconds(120), "a read after many commits");
+  const std::string big = Pattern(1 << 20, 'a');
+  WriteFile(u"/big", big);
+  for (int commit = 0; commit < 400; ++commit) {
+    WriteFile(u"/small" + Platform::FromUtf8(std::to_string(commit % 20)), Pattern(100 + commit, 's'));
+  }
+  EXPECT_EQ(ReadFile(u"/big"), big);
+  fs_.Unmount();
+  fs_.SetBlockManagerSettings(WithBudget(GetParam()));
+  fs_.Init();
+  fs_.Mount(&container_, reinterpret_cast<const uint8_t*>(kEfsPassphrase.data()),
+            static_cast<uint16_t>(kEfsPassphrase.size()));
+  EXPECT_EQ(ReadFile(u"/big"), big);
+}
+
+TEST_P(EfsSmallCache, ThreadsReadingAndCommittingAtOnceEnd) {
+  TWatchdog watchdog(std::chrono::seconds(180), "the threaded workload");
+  constexpr int kThreads = 4;
+  std::vector<std::string> files;
+  for (int t = 0; t < kThreads; ++t) {
+    files.push_back(Pattern(384 * 1024 + t * 4096, static_cast<char>('A' + t)));
+    WriteFile(u"/file" + Platform::FromUtf8(std::to_string(t)), files.back());
+  }
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const WideString name = u"/file" + Platform::FromUtf8(std::to_string(t));
+      const WideString note = u"/note" + Platform::FromUtf8(std::to_string(t));
+      for (int round = 0; round < 12; ++round) {
+        if (ReadFile(name) != files[t]) ++mismatches;
+        for (int commit = 0; commit < 15; ++commit) WriteFile(note, Pattern(3000 + commit * 50, 'n'));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, EfsSmallCache, ::testing::Values(48, 64, 256, 1024),
+                         [](const auto& info) { return std::to_string(info.param) + "Blocks"; });
+
+}  // namespace
+}  // namespace EFS::Testing
