@@ -6,11 +6,11 @@
 #include <algorithm>
 
 TColumnFitter::TColumnFitter(QTreeView* view, int stretchingColumn)
-    : QObject(view), view_(view), stretchingColumn_(stretchingColumn) {
+    : QObject(view), view_(view), viewport_(view->viewport()), stretchingColumn_(stretchingColumn) {
   QHeaderView* header = view->header();
   header->setStretchLastSection(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
-  view->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
 }
 
 void TColumnFitter::Fit() {
@@ -32,6 +32,6 @@ void TColumnFitter::Fit() {
 }
 
 bool TColumnFitter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Resize) Fit();
+  if (event->type() == QEvent::Resize && watched == viewport_) Fit();
   return QObject::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QTreeView;
+class QWidget;
 
 class TColumnFitter : public QObject {
   Q_OBJECT
@@ -20,5 +21,8 @@ class TColumnFitter : public QObject {
 
  private:
   QTreeView* view_;
+  // Kept apart from the view: its events still arrive while the view is being destroyed, when
+  // the view can no longer be asked for it.
+  QWidget* viewport_;
   int stretchingColumn_;
 };
