@@ -149,6 +149,7 @@ void TfmConfWiz::PagesChange() {
     btNext->setFocus();
   }
   acHelp->setEnabled(HelpContextOf(active) != 0);
+  SetHelpContext(HelpContextOf(active));  // F1 opens the page's topic, as in every other window
 }
 
 void TfmConfWiz::cbAgreeClick() { acNext->setEnabled(cbAgree->isChecked()); }

@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QLabel>
 #include <QSlider>
+#include <QTest>
 #include <QTextEdit>
 
 #include "keystore/confwiz_fixture.h"
@@ -159,6 +161,24 @@ TEST_F(ConfWizTest, HelpOpensTheTopicOfTheActivePage) {
   SetHelpHandler(previous);
   EXPECT_EQ(asked, (QList<int>{1000, 1001, 1002, 1003, 1004, 1005}));
   EXPECT_EQ(enabled, (QList<bool>{true, true, true, true, true, true, false, false}));
+}
+
+TEST_F(ConfWizTest, F1OpensTheTopicOfTheActivePageLikeHelp) {
+  QList<int> asked;
+  const HelpHandler previous = SetHelpHandler([&](int context) { asked << context; });
+  TfmConfWiz wizard;
+  FillCredentials(wizard);
+  ShowFirstRun(wizard);
+  wizard.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+  for (int page = 0; page < 8; ++page) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &wizard, Qt::Key_F1);
+    if (page < 7) {
+      Click(wizard.btNext);
+    }
+  }
+  SetHelpHandler(previous);
+  EXPECT_EQ(asked, (QList<int>{1000, 1001, 1002, 1003, 1004, 1005})) << "the last two pages have no topic";
 }
 
 TEST_F(ConfWizTest, CancelClosesWithoutChecks) {
