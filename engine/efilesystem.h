@@ -139,6 +139,11 @@ class TEFilesystem {
   bool Remove(const WideString& path);
   // Renames or moves a file or folder; the data stays where it is.
   bool Rename(const WideString& oldPath, const WideString& newPath);
+  // Rename that puts the entry in the place of an existing one at newPath (a file without open
+  // handles or an empty folder, as Remove takes them): the old entry goes and the entry takes
+  // its name in one transaction, so a crash leaves the one or the other there. A missing
+  // newPath makes it a plain Rename.
+  bool RenameReplacing(const WideString& oldPath, const WideString& newPath);
   bool Exists(const WideString& path);
   // Whether path is the folder or lies below it.
   bool IsInside(const WideString& folderPath, const WideString& path);
@@ -181,6 +186,9 @@ class TEFilesystem {
   WideString FullPath(const TDentry* dentry) const;
   bool IsAncestor(const TDentry* a, const TDentry* b) const;
   bool HasListing(const TDentry* folder) const;
+  // The refusals of Remove: a busy file or folder, a folder with contents, the root.
+  void RequireRemovable(TDentry* entry);
+  bool MoveEntry(const WideString& oldPath, const WideString& newPath, bool replace);
 
   // File handles (efilesystem_handles.cpp).
   TFile& RequireHandle(uint64_t handle);
