@@ -153,6 +153,8 @@ class TEFilesystem {
   bool GetTimes(const WideString& path, efs_time_t* creation, efs_time_t* access, efs_time_t* modification);
   bool GetSizeByPath(const WideString& path, uint64_t& size);
   bool GetSpace(uint64_t& freeBytes, uint64_t& totalBytes);
+  // The bytes of one block, 0 while unmounted: space is taken and freed in whole blocks.
+  uint64_t GetBlockSize();
 
   // Listings: find handles counted from 1 in each mount. "." and ".." come first.
   uint64_t FindFirst(const WideString& folderPath, EFS_FIND_DATA& data);

@@ -159,4 +159,9 @@ bool TEFilesystem::GetSpace(uint64_t& freeBytes, uint64_t& totalBytes) {
   return true;
 }
 
+uint64_t TEFilesystem::GetBlockSize() {
+  TCritGuard guard(lock_);
+  return mounted_ ? BlockSize() : 0;
+}
+
 }  // namespace EFS
