@@ -170,4 +170,32 @@ TEST_F(StagedSafeFileTest, InPlaceVersionTakesTheOldFilesPlaceOrRemovesIt) {
   EXPECT_EQ(Names(u"/"), std::vector<WideString>{u"a.bin"});
 }
 
+// Staging files made through the engine, as a crash would leave them, go at the sweep wherever
+// they are; everything else stays, a folder of a staging name with its contents too.
+TEST_F(StagedSafeFileTest, TheSweepRemovesLeftoverStagingFilesAndNothingElse) {
+  Engine().MakeDir(u"/Docs");
+  Engine().MakeDir(u"/Docs/Deep");
+  Engine().MakeDir(u"/Docs/$$$staging$$$.9");
+  PutFile(u"/Docs/a.txt", 100);
+  PutFile(u"/Docs/x$$$staging$$$.1", 10);
+  PutFile(u"/Docs/$$$staging$$$.9/kept", 10);
+  uint64_t freeBefore = 0, total = 0;
+  Engine().GetSpace(freeBefore, total);
+  PutFile(u"/$$$staging$$$.0", 50000);
+  PutFile(u"/Docs/$$$staging$$$.7", 10);
+  PutFile(u"/Docs/Deep/$$$staging$$$.1", 0);
+
+  EXPECT_EQ(fileMan->RemoveLeftoverStagingFiles(), 3u);
+
+  EXPECT_EQ(Names(u"/"), std::vector<WideString>{u"Docs"});
+  EXPECT_EQ(Names(u"/Docs"), (std::vector<WideString>{u"Deep", u"$$$staging$$$.9", u"a.txt", u"x$$$staging$$$.1"}));
+  EXPECT_TRUE(Names(u"/Docs/Deep").empty());
+  EXPECT_EQ(Names(u"/Docs/$$$staging$$$.9"), std::vector<WideString>{u"kept"});
+  EXPECT_EQ(ReadSafeFile(u"/Docs/a.txt").size(), 100u);
+  uint64_t freeAfter = 0;
+  Engine().GetSpace(freeAfter, total);
+  EXPECT_EQ(freeAfter, freeBefore);
+  EXPECT_EQ(fileMan->RemoveLeftoverStagingFiles(), 0u) << "a second sweep finds nothing";
+}
+
 }  // namespace
