@@ -139,6 +139,11 @@ class TEFilesystem {
   bool Remove(const WideString& path);
   // Renames or moves a file or folder; the data stays where it is.
   bool Rename(const WideString& oldPath, const WideString& newPath);
+  // Rename that puts the entry in the place of an existing one at newPath (a file without open
+  // handles or an empty folder, as Remove takes them): the old entry goes and the entry takes
+  // its name in one transaction, so a crash leaves the one or the other there. A missing
+  // newPath makes it a plain Rename.
+  bool RenameReplacing(const WideString& oldPath, const WideString& newPath);
   bool Exists(const WideString& path);
   // Whether path is the folder or lies below it.
   bool IsInside(const WideString& folderPath, const WideString& path);
@@ -148,6 +153,8 @@ class TEFilesystem {
   bool GetTimes(const WideString& path, efs_time_t* creation, efs_time_t* access, efs_time_t* modification);
   bool GetSizeByPath(const WideString& path, uint64_t& size);
   bool GetSpace(uint64_t& freeBytes, uint64_t& totalBytes);
+  // The bytes of one block, 0 while unmounted: space is taken and freed in whole blocks.
+  uint64_t GetBlockSize();
 
   // Listings: find handles counted from 1 in each mount. "." and ".." come first.
   uint64_t FindFirst(const WideString& folderPath, EFS_FIND_DATA& data);
@@ -181,6 +188,9 @@ class TEFilesystem {
   WideString FullPath(const TDentry* dentry) const;
   bool IsAncestor(const TDentry* a, const TDentry* b) const;
   bool HasListing(const TDentry* folder) const;
+  // The refusals of Remove: a busy file or folder, a folder with contents, the root.
+  void RequireRemovable(TDentry* entry);
+  bool MoveEntry(const WideString& oldPath, const WideString& newPath, bool replace);
 
   // File handles (efilesystem_handles.cpp).
   TFile& RequireHandle(uint64_t handle);

@@ -29,9 +29,7 @@ bool TEFilesystem::HasListing(const TDentry* folder) const {
   return false;
 }
 
-bool TEFilesystem::Remove(const WideString& path) {
-  TCritGuard guard(lock_);
-  TDentry* entry = RequireEntry(path);
+void TEFilesystem::RequireRemovable(TDentry* entry) {
   if (entry->IsRegularFile()) {
     if (entry->OpenCount() > 0) throw FileBusyErr();
   } else {
@@ -41,6 +39,12 @@ bool TEFilesystem::Remove(const WideString& path) {
     if (entry->ChildCount() > 2) throw DirNotEmptyErr();
   }
   if (entry == root_ || !entry->Parent()) throw PathErr();
+}
+
+bool TEFilesystem::Remove(const WideString& path) {
+  TCritGuard guard(lock_);
+  TDentry* entry = RequireEntry(path);
+  RequireRemovable(entry);
 
   TFsTransaction transaction(*blockManager_);
   RemoveDirEntry(transaction, entry);
@@ -51,11 +55,21 @@ bool TEFilesystem::Remove(const WideString& path) {
 }
 
 bool TEFilesystem::Rename(const WideString& oldPath, const WideString& newPath) {
+  return MoveEntry(oldPath, newPath, false);
+}
+
+bool TEFilesystem::RenameReplacing(const WideString& oldPath, const WideString& newPath) {
+  return MoveEntry(oldPath, newPath, true);
+}
+
+bool TEFilesystem::MoveEntry(const WideString& oldPath, const WideString& newPath, bool replace) {
   TCritGuard guard(lock_);
   TDentry* entry = RequireEntry(oldPath);
   if (entry == root_ || !entry->Parent()) throw Err(FilesystemErrors::kRootCannotMove);
   const WideString target = PreparePath(newPath);
-  if (Lookup(target)) throw FileExistsErr(FilesystemErrors::kDestinationExists);
+  TDentry* replaced = Lookup(target);
+  if (replaced && (!replace || replaced == entry)) throw FileExistsErr(FilesystemErrors::kDestinationExists);
+  if (replaced) RequireRemovable(replaced);
   TDentry* folder = Lookup(PathDirName(target));
   if (!folder) throw Err(FilesystemErrors::kDestinationMissing);
   if (!folder->IsDirectory()) throw InvalidFileErr(FilesystemErrors::kNotADirectory);
@@ -67,6 +81,12 @@ bool TEFilesystem::Rename(const WideString& oldPath, const WideString& newPath) 
   TDentry* oldFolder = entry->Parent();
   const WideString oldName = entry->Name();
   TFsTransaction transaction(*blockManager_);
+  // The old target goes in the same transaction as the move: a crash leaves one or the other
+  // under the name, never neither.
+  if (replaced) {
+    RemoveDirEntry(transaction, replaced);
+    DestroyEntry(transaction, replaced);
+  }
   RemoveDirEntry(transaction, entry);
   std::unique_ptr<TDentry> moving = transaction.Unpark(entry);
   if (!moving) throw PathErr();
@@ -77,6 +97,7 @@ bool TEFilesystem::Rename(const WideString& oldPath, const WideString& newPath) 
   // old parent is gone.
   if (folder != oldFolder) RelinkParent(transaction, entry, folder);
   transaction.Commit();
+  if (replaced && currentDir_ == replaced) currentDir_ = root_;
   return true;
 }
 
@@ -136,6 +157,11 @@ bool TEFilesystem::GetSpace(uint64_t& freeBytes, uint64_t& totalBytes) {
   freeBytes = superblock.FreeBytes();
   totalBytes = superblock.TotalBlocks() * superblock.BlockSize();
   return true;
+}
+
+uint64_t TEFilesystem::GetBlockSize() {
+  TCritGuard guard(lock_);
+  return mounted_ ? BlockSize() : 0;
 }
 
 }  // namespace EFS

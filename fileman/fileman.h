@@ -144,6 +144,13 @@ class TFileMan {
   // attributes; in an audit session of its own. Errors reach the caller.
   void UpdateFromDisk(const QString& diskPath, const QString& enginePath);
 
+  // Housekeeping after a mount (fileman_staging_sweep.cpp), before the name space is re-rooted.
+  // Removes every staging file below "/": a staged new version replaces its target in the same
+  // transaction that renames it, so one still there was never finished (a crash, a power cut).
+  // Returns how many went. A folder that cannot be listed or a file that cannot be removed is
+  // left as it is; no audit record is written.
+  size_t RemoveLeftoverStagingFiles();
+
   std::unique_ptr<EFS::TEFilesystem> Filesystem;
   // Set by the owner while a safe is mounted.
   bool Mounted = false;

@@ -79,21 +79,23 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
       throw EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
     }
     const uint64_t size = file.Size();
-    if (size >= SpaceForNewVersion(safe, destination)) {
+    const TNewVersionRoom room = RoomForNewVersion(safe, destination, size);
+    if (room == TNewVersionRoom::None) {
       throw ENoSpaceErr(Translation::Translate("No more free space available").toStdU16String());
     }
 
     TFileProgressReport report(*this, StepText(source, destination), size);
     report.Report(0);
     AddLogEntry(loUpload, VisibleHostName(sourcePath).toStdU16String(), destination);
-    TStagedSafeFile target(safe, destination, WinToEfsAttributes(ReadDiskAttributes(sourcePath)));
+    TStagedSafeFile target(safe, destination, WinToEfsAttributes(ReadDiskAttributes(sourcePath)), room);
     PumpChunks([&](uint8_t* buffer, uint64_t capacity) { return file.Read(buffer, capacity); },
                [&](const uint8_t* data, uint64_t count) {
                  uint64_t written = 0;
                  safe.Write(target.Handle(), data, count, written);
                },
                &report);
-    // A cancelled upload goes with the staging file; an existing target keeps its old version.
+    // A cancelled upload goes with the staging file, and an existing target keeps its old
+    // version unless it was being written over.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     EFS::efs_time_t creation = 0, access = 0, modification = 0;
     file.EngineTimes(creation, access, modification);

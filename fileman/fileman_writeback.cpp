@@ -23,12 +23,13 @@ void TFileMan::UpdateFromDisk(const QString& diskPath, const QString& enginePath
       throw Err(Translation::Translate("A Folder with this name already exists!").toStdU16String());
     }
   }
-  if (file.Size() > SpaceForNewVersion(safe, target)) {
+  const TNewVersionRoom room = RoomForNewVersion(safe, target, file.Size());
+  if (room == TNewVersionRoom::None) {
     throw ENoSpaceErr(Translation::Translate("No more free space available").toStdU16String());
   }
 
   AddLogEntryW(loUpdate, diskPath, enginePath);
-  TStagedSafeFile staged(safe, target, attributes);
+  TStagedSafeFile staged(safe, target, attributes, room);
   PumpChunks([&](uint8_t* buffer, uint64_t capacity) { return file.Read(buffer, capacity); },
              [&](const uint8_t* data, uint64_t count) {
                uint64_t written = 0;

@@ -26,13 +26,14 @@ void CopyChecked(TFileMan& owner, const TSafeFileCopy& copy, bool overwrite) {
   }
   uint64_t size = 0;
   copy.From.GetSize(source, size);
-  if (size >= SpaceForNewVersion(copy.To, copy.Destination)) {
+  const TNewVersionRoom room = RoomForNewVersion(copy.To, copy.Destination, size);
+  if (room == TNewVersionRoom::None) {
     throw TFileMan::ENoSpaceErr(Translation::Translate("No more free space available").toStdU16String());
   }
 
   bool cancel = false;
   owner.AddLogEntry(copy.Operation, copy.Source, copy.Destination);
-  TStagedSafeFile target(copy.To, copy.Destination, attributes);
+  TStagedSafeFile target(copy.To, copy.Destination, attributes, room);
   const QString text =
       FillPlaceholders(Translation::Translate("%s to %s"),
                        {QString::fromStdU16String(copy.Source), QString::fromStdU16String(copy.Destination)});
@@ -51,7 +52,8 @@ void CopyChecked(TFileMan& owner, const TSafeFileCopy& copy, bool overwrite) {
       if (cancel) break;
     }
   }
-  // A cancelled copy goes with the staging file; the target keeps its old version.
+  // A cancelled copy goes with the staging file, and the target keeps its old version unless it
+  // was being written over.
   if (cancel) throw TFileMan::Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
   if (copy.CarryTimes) {
     EFS::efs_time_t creation = 0, access = 0, modification = 0;

@@ -2,7 +2,8 @@
 // The per-file engine of copy, backup and restore: one file of an engine file system copied
 // to a full path in the same or another one, in 4 MiB chunks with progress and cancel. The new
 // version replaces an existing target only once it is complete (TStagedSafeFile), so a refused
-// space test, a cancel or a failure leave the old version as it was.
+// space test, a cancel or a failure leave the old version as it was; only where the safe has no
+// room for both is the old version written over, and then lost should the copy not complete.
 #include "engine/efilesystem.h"
 #include "fileman/audit_log_format.h"
 #include "platform/wide_string.h"

@@ -9,16 +9,47 @@ namespace {
 constexpr char16_t kStagingPrefix[] = u"$$$staging$$$.";
 constexpr uint16_t kAccessReadWrite = 0x7E0;
 constexpr uint16_t kReserved = 1;
+// A new file takes an inode block, and its folder record may need one more directory block.
+constexpr uint64_t kStagingReserveBlocks = 2;
 
 WideString StagingName(uint64_t number) {
   const std::string digits = std::to_string(number);
   return WideString(kStagingPrefix) + WideString(digits.begin(), digits.end());
 }
 
+uint64_t BlocksFor(uint64_t bytes, uint64_t blockSize) { return (bytes + blockSize - 1) / blockSize; }
+
 }  // namespace
 
-TStagedSafeFile::TStagedSafeFile(EFS::TEFilesystem& filesystem, const WideString& target, uint16_t attributes)
-    : filesystem_(filesystem), target_(filesystem.ResolvePath(target)) {
+TNewVersionRoom RoomForNewVersion(EFS::TEFilesystem& filesystem, const WideString& target, uint64_t newSize) {
+  uint64_t freeBytes = 0;
+  uint64_t totalBytes = 0;
+  filesystem.GetSpace(freeBytes, totalBytes);
+  const uint64_t blockSize = filesystem.GetBlockSize();
+  if (blockSize == 0) return TNewVersionRoom::None;
+  const uint64_t freeBlocks = freeBytes / blockSize;
+  const uint64_t newBlocks = BlocksFor(newSize, blockSize);
+  if (newBlocks + kStagingReserveBlocks <= freeBlocks) return TNewVersionRoom::Beside;
+  if (!filesystem.Exists(target) || (filesystem.GetAttributes(target) & EFS::eaDirectory)) {
+    return TNewVersionRoom::None;
+  }
+  uint64_t oldSize = 0;
+  filesystem.GetSizeByPath(target, oldSize);
+  const uint64_t oldBlocks = BlocksFor(oldSize, blockSize);
+  // Written over from its start, the old file's blocks are taken again before new ones.
+  // Growing past them may need an extent block.
+  if (newBlocks <= oldBlocks || newBlocks - oldBlocks + 1 <= freeBlocks) return TNewVersionRoom::InPlace;
+  return TNewVersionRoom::None;
+}
+
+TStagedSafeFile::TStagedSafeFile(EFS::TEFilesystem& filesystem, const WideString& target, uint16_t attributes,
+                                 TNewVersionRoom room)
+    : filesystem_(filesystem), target_(filesystem.ResolvePath(target)), attributes_(attributes) {
+  if (room == TNewVersionRoom::InPlace) {
+    handle_ = filesystem_.Open(target_, kAccessReadWrite, kReserved, EFS::odOpenExisting, attributes, 0);
+    inPlace_ = open_ = true;
+    return;
+  }
   const WideString folder = EFS::PathDirName(target_);
   // A number no file of the folder has; a user's file of a staging name is never touched.
   for (uint64_t number = 0;; ++number) {
@@ -36,30 +67,34 @@ TStagedSafeFile::~TStagedSafeFile() {
     if (open_) filesystem_.Close(handle_);
   } catch (...) {
   }
+  // In place, what is left is neither version: it must not pass for either.
   try {
-    filesystem_.Remove(stagingPath_);
+    filesystem_.Remove(inPlace_ ? target_ : stagingPath_);
   } catch (...) {
   }
 }
 
 void TStagedSafeFile::Commit() {
-  open_ = false;
-  filesystem_.Close(handle_);
-  // The target exists, so its name is valid and its folder is there: once it is removed the
-  // rename in the same folder has no reason left to be refused.
-  if (filesystem_.Exists(target_)) filesystem_.Remove(target_);
-  filesystem_.Rename(stagingPath_, target_);
+  if (inPlace_) {
+    CommitInPlace();
+  } else {
+    open_ = false;
+    filesystem_.Close(handle_);
+    filesystem_.RenameReplacing(stagingPath_, target_);
+  }
   committed_ = true;
 }
 
-bool TStagedSafeFile::IsStagingName(const WideString& name) { return name.starts_with(kStagingPrefix); }
-
-uint64_t SpaceForNewVersion(EFS::TEFilesystem& filesystem, const WideString& target) {
-  uint64_t freeBytes = 0;
-  uint64_t totalBytes = 0;
-  filesystem.GetSpace(freeBytes, totalBytes);
-  if (!filesystem.Exists(target) || (filesystem.GetAttributes(target) & EFS::eaDirectory)) return freeBytes;
-  uint64_t oldSize = 0;
-  filesystem.GetSizeByPath(target, oldSize);
-  return freeBytes + oldSize;
+void TStagedSafeFile::CommitInPlace() {
+  // Cutting the file stamps it with the present time; the times the caller set stay.
+  const uint64_t written = filesystem_.Seek(handle_, 0, EFS::skCurrent);
+  EFS::efs_time_t creation = 0, access = 0, modification = 0;
+  filesystem_.GetTimesByHandle(handle_, &creation, &access, &modification);
+  filesystem_.SetSize(handle_, written);
+  filesystem_.SetTimes(handle_, creation, access, modification);
+  open_ = false;
+  filesystem_.Close(handle_);
+  filesystem_.SetAttributes(target_, attributes_);
 }
+
+bool TStagedSafeFile::IsStagingName(const WideString& name) { return name.starts_with(kStagingPrefix); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "consistency_check.h"
+#include "crash_cuts.h"
 #include "efs_fixture.h"
 #include "engine/efs_handle_raii.h"
 #include "recording_container.h"
@@ -137,6 +138,70 @@ TEST(EfsCrash, EveryCutLeavesAWholeFileSystem) {
     ASSERT_TRUE(report.Consistent()) << report.Describe();
   }
   EXPECT_GT(replays, 0u);
+}
+
+std::string ReadWhole(TEFilesystem& fs, const WideString& path) {
+  TEFSFileHandleRAII handle(&fs, Open(fs, path, odOpenExisting));
+  uint64_t size = 0;
+  fs.GetSize(handle.Handle(), size);
+  std::string bytes(size, '\0');
+  uint64_t read = 0;
+  if (size > 0) fs.Read(handle.Handle(), bytes.data(), bytes.size(), read);
+  bytes.resize(read);
+  return bytes;
+}
+
+// The replacement of a file by a staged new version: whatever write a cut falls on, the name
+// holds the whole old or the whole new version afterwards, never nothing.
+TEST(EfsCrash, AReplacingRenameLeavesTheOldOrTheNewVersionUnderTheName) {
+  const std::string oldVersion(5 * 4096 + 17, 'o');
+  const std::string newVersion(2 * 4096 + 3, 'n');
+  std::vector<uint8_t> prepared;
+  {
+    TMemoryContainer container(kBlocks * 4096);
+    TEFilesystem fs;
+    FormatInto(fs, container);
+    fs.MakeDir(u"/docs");
+    Append(fs, u"/docs/report", oldVersion.size(), 'o');
+    Append(fs, u"/docs/staged", newVersion.size(), 'n');
+    fs.Unmount();
+    prepared = container.Image();
+  }
+  TRecordingContainer recording(prepared);
+  {
+    TEFilesystem fs;
+    recording.StartRecording();
+    MountFrom(fs, recording);
+    fs.RenameReplacing(u"/docs/staged", u"/docs/report");
+    fs.Unmount();
+  }
+  bool sawOld = false;
+  bool sawNew = false;
+  for (const TCut& cut : EveryCut(recording)) {
+    SCOPED_TRACE("cut after write " + std::to_string(cut.Writes) + " and " + std::to_string(cut.TornBytes) + " bytes");
+    TMemoryContainer container(recording.ImageAfter(cut.Writes, cut.TornBytes));
+    TEFilesystem fs;
+    try {
+      MountFrom(fs, container);
+    } catch (const TEFilesystem::RecoverErr& notice) {
+      ASSERT_EQ(notice.Message, FilesystemErrors::kRecovered);
+    }
+    ASSERT_TRUE(fs.Exists(u"/docs/report"));
+    const std::string content = ReadWhole(fs, u"/docs/report");
+    if (content == oldVersion) {
+      sawOld = true;
+      EXPECT_TRUE(fs.Exists(u"/docs/staged")) << "the new version is still staged";
+    } else {
+      ASSERT_EQ(content, newVersion) << "the name holds neither version whole";
+      sawNew = true;
+      EXPECT_FALSE(fs.Exists(u"/docs/staged"));
+    }
+    fs.Unmount();
+    const TConsistencyReport report = CheckConsistency(container, kEfsPassphrase);
+    ASSERT_TRUE(report.Consistent()) << report.Describe();
+  }
+  EXPECT_TRUE(sawOld);
+  EXPECT_TRUE(sawNew);
 }
 
 }  // namespace

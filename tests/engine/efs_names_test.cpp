@@ -172,6 +172,39 @@ TEST_F(EfsNames, RenameAndMoveKeepTheDataAndOpenHandles) {
   EXPECT_EQ(ReadFile(u"/to/moved"), "payload+");
 }
 
+// A replacing rename takes what Remove takes and refuses what Remove refuses, leaving both entries.
+TEST_F(EfsNames, RenameReplacingPutsTheEntryInTheOldOnesPlace) {
+  const uint64_t freeAtStart = FreeBlocks();
+  fs_.MakeDir(u"/d");
+  fs_.MakeDir(u"/d/full");
+  WriteFile(u"/d/full/inside", "i");
+  fs_.MakeDir(u"/d/empty");
+  WriteFile(u"/d/old", std::string(3 * 4096, 'o'));
+  WriteFile(u"/d/new", "new");
+  WriteFile(u"/d/busy", "b");
+  const uint64_t busy = fs_.Open(u"/d/busy", 0, 0, odOpenExisting, 0, 0);
+  ExpectError<TEFilesystem::FileBusyErr>([&] { fs_.RenameReplacing(u"/d/new", u"/d/busy"); }, kFileBusy);
+  ExpectError<TEFilesystem::DirNotEmptyErr>([&] { fs_.RenameReplacing(u"/d/new", u"/d/full"); }, kDirNotEmpty);
+  ExpectError<TEFilesystem::FileExistsErr>([&] { fs_.RenameReplacing(u"/d/new", u"/d/new"); }, kDestinationExists);
+  fs_.Close(busy);
+  EXPECT_EQ(ReadFile(u"/d/new"), "new");
+  EXPECT_EQ(ReadFile(u"/d/busy"), "b");
+
+  EXPECT_TRUE(fs_.RenameReplacing(u"/d/new", u"/d/old"));
+  EXPECT_TRUE(fs_.RenameReplacing(u"/d/busy", u"/d/empty"));
+  EXPECT_TRUE(fs_.RenameReplacing(u"/d/full/inside", u"/d/missing"));  // nothing to replace: a plain move
+  Remount();
+  Names listed = List(u"/d");
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (Names{u".", u"..", u"empty", u"full", u"missing", u"old"}));
+  EXPECT_EQ(ReadFile(u"/d/old"), "new");
+  EXPECT_EQ(ReadFile(u"/d/empty"), "b");
+  EXPECT_EQ(ReadFile(u"/d/missing"), "i");
+  for (const char16_t* path : {u"/d/old", u"/d/empty", u"/d/missing", u"/d/full"}) fs_.Remove(path);
+  fs_.Remove(u"/d");
+  EXPECT_EQ(FreeBlocks(), freeAtStart) << "the replaced entries gave back their blocks";
+}
+
 // The moved folder's ".." and its inode's parent follow it: it still loads after its old parent is gone.
 TEST_F(EfsNames, AMovedFolderStaysLoadableAfterItsOldParentIsRemoved) {
   fs_.MakeDir(u"/old");

@@ -181,7 +181,6 @@ TEST_F(BackupTest, ARestoreThatCannotCompleteKeepsTheOldVersion) {
   };
   const Case cases[] = {
       {"too large", 6 * kMiB, 0, false, "No more free space available"},
-      {"fills the safe", 6 * kMiB, 6 * kMiB, false, nullptr},
       {"cancelled", 6 * kMiB, 6 * kMiB, true, "Operation has been cancelled!"},
   };
   for (const Case& c : cases) {

@@ -264,7 +264,7 @@ TEST_F(ClearCopyTest, FailedWriteBackChangesNothing) {
       {host.Q("a-folder"), QStringLiteral("/Docs/old.bin"), u"Is a directory"},
       {host.Q("edited.txt"), QStringLiteral("/Docs/folder"), u"A Folder with this name already exists!"},
       {host.Q("too-large.bin"), QStringLiteral("/Docs/old.bin"), u"no space: No more free space available"},
-      {host.Q("fills-up.bin"), QStringLiteral("/Docs/old.bin"), u"No free blocks available!"},
+      {host.Q("fills-up.bin"), QStringLiteral("/Docs/old.bin"), u"no space: No more free space available"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.disk.toStdString());

@@ -6,6 +6,7 @@ kelvane_add_test(fileman_hostops_tests
     ${KELVANE_TEST_DIR}/upload_test.cpp
     ${KELVANE_TEST_DIR}/extract_test.cpp
     ${KELVANE_TEST_DIR}/clear_copy_test.cpp
+    ${KELVANE_TEST_DIR}/new_version_room_test.cpp
     ${KELVANE_TEST_DIR}/host_names_test.cpp
   LIBS kelvane_fileman_hostops_testing
   LABELS "fileman;unit")

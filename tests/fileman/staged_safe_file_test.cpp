@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/efs_handle_raii.h"
 #include "fileman/support/safe_fixture.h"
 
@@ -113,15 +115,87 @@ TEST_F(StagedSafeFileTest, ANewVersionThatFillsTheSafeFailsAndTheOldOneStays) {
   EXPECT_EQ(Names(u"/"), std::vector<WideString>{u"old.bin"});
 }
 
-TEST_F(StagedSafeFileTest, SpaceForANewVersionCountsTheOldFileButNoFolder) {
-  PutFile(u"/old.bin", 123456);
+// Counted in blocks: beside the old version with a reserve of two blocks, else in the old file's
+// blocks plus the free ones less one; never in a folder's place.
+TEST_F(StagedSafeFileTest, RoomForANewVersionCountsTheOldFileButNoFolder) {
+  PutFile(u"/old.bin", 30 * 4096 + 1);  // 31 blocks
   Engine().MakeDir(u"/Folder");
   uint64_t freeBytes = 0;
   uint64_t total = 0;
   Engine().GetSpace(freeBytes, total);
-  EXPECT_EQ(SpaceForNewVersion(Engine(), u"/old.bin"), freeBytes + 123456);
-  EXPECT_EQ(SpaceForNewVersion(Engine(), u"/missing"), freeBytes);
-  EXPECT_EQ(SpaceForNewVersion(Engine(), u"/Folder"), freeBytes);
+  const uint64_t free = freeBytes / 4096;
+  struct TCase {
+    const char16_t* target;
+    uint64_t size;
+    TNewVersionRoom room;
+  };
+  const TCase cases[] = {
+      {u"/missing", 0, TNewVersionRoom::Beside},
+      {u"/missing", (free - 2) * 4096, TNewVersionRoom::Beside},
+      {u"/missing", (free - 2) * 4096 + 1, TNewVersionRoom::None},
+      {u"/old.bin", (free - 2) * 4096, TNewVersionRoom::Beside},
+      {u"/old.bin", (free - 1) * 4096, TNewVersionRoom::InPlace},
+      {u"/old.bin", (free + 30) * 4096, TNewVersionRoom::InPlace},
+      {u"/old.bin", (free + 30) * 4096 + 1, TNewVersionRoom::None},
+      {u"/Folder", (free - 1) * 4096, TNewVersionRoom::None},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QString::fromStdU16String(c.target).toStdString() + " " + std::to_string(c.size));
+    EXPECT_EQ(RoomForNewVersion(Engine(), c.target, c.size), c.room);
+  }
+}
+
+// In place the old file itself takes the new bytes: cut to what was written, with the times set
+// through the handle and the new attribute word. Left uncommitted, it is neither version and goes.
+TEST_F(StagedSafeFileTest, InPlaceVersionTakesTheOldFilesPlaceOrRemovesIt) {
+  PutFile(u"/a.bin", 10000);
+  PutFile(u"/b.bin", 10000);
+  {
+    TStagedSafeFile staged(Engine(), u"/a.bin", EFS::eaFile | EFS::eaReadOnly, TNewVersionRoom::InPlace);
+    EXPECT_TRUE(staged.InPlace());
+    WriteBytes(staged.Handle(), {1, 2, 3});
+    Engine().SetTimes(staged.Handle(), 100, 200, 300);
+    staged.Commit();
+  }
+  EXPECT_EQ(ReadSafeFile(u"/a.bin"), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(Engine().GetAttributes(u"/a.bin"), EFS::eaFile | EFS::eaReadOnly);
+  EFS::efs_time_t creation = 0, access = 0, modification = 0;
+  Engine().GetTimes(u"/a.bin", &creation, &access, &modification);
+  EXPECT_EQ(creation, 100);
+  EXPECT_EQ(modification, 300);
+  {
+    TStagedSafeFile staged(Engine(), u"/b.bin", EFS::eaFile, TNewVersionRoom::InPlace);
+    WriteBytes(staged.Handle(), {9});
+  }
+  EXPECT_EQ(Names(u"/"), std::vector<WideString>{u"a.bin"});
+}
+
+// Staging files made through the engine, as a crash would leave them, go at the sweep wherever
+// they are; everything else stays, a folder of a staging name with its contents too.
+TEST_F(StagedSafeFileTest, TheSweepRemovesLeftoverStagingFilesAndNothingElse) {
+  Engine().MakeDir(u"/Docs");
+  Engine().MakeDir(u"/Docs/Deep");
+  Engine().MakeDir(u"/Docs/$$$staging$$$.9");
+  PutFile(u"/Docs/a.txt", 100);
+  PutFile(u"/Docs/x$$$staging$$$.1", 10);
+  PutFile(u"/Docs/$$$staging$$$.9/kept", 10);
+  uint64_t freeBefore = 0, total = 0;
+  Engine().GetSpace(freeBefore, total);
+  PutFile(u"/$$$staging$$$.0", 50000);
+  PutFile(u"/Docs/$$$staging$$$.7", 10);
+  PutFile(u"/Docs/Deep/$$$staging$$$.1", 0);
+
+  EXPECT_EQ(fileMan->RemoveLeftoverStagingFiles(), 3u);
+
+  EXPECT_EQ(Names(u"/"), std::vector<WideString>{u"Docs"});
+  EXPECT_EQ(Names(u"/Docs"), (std::vector<WideString>{u"Deep", u"$$$staging$$$.9", u"a.txt", u"x$$$staging$$$.1"}));
+  EXPECT_TRUE(Names(u"/Docs/Deep").empty());
+  EXPECT_EQ(Names(u"/Docs/$$$staging$$$.9"), std::vector<WideString>{u"kept"});
+  EXPECT_EQ(ReadSafeFile(u"/Docs/a.txt").size(), 100u);
+  uint64_t freeAfter = 0;
+  Engine().GetSpace(freeAfter, total);
+  EXPECT_EQ(freeAfter, freeBefore);
+  EXPECT_EQ(fileMan->RemoveLeftoverStagingFiles(), 0u) << "a second sweep finds nothing";
 }
 
 }  // namespace

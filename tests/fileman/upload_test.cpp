@@ -261,9 +261,8 @@ TEST_F(UploadTest, ForeignFailuresEndTheRunWithTheirBox) {
   EXPECT_EQ(captions.size(), 6u) << "every run ended";
 }
 
-// A new version that does not fit is refused before anything is written, counting the space
-// the old version frees; one that passes the test but finds the safe full half way fails with
-// the engine's message. In both cases the old version stays.
+// A new version that fits neither beside the old one nor in its place is refused before anything
+// is written, with the file manager's own message, counted in whole blocks: the old version stays.
 TEST_F(UploadTest, NewVersionThatDoesNotFitLeavesTheOldOne) {
   PutFile(u"/old.bin", 1024 * 1024);
   const std::vector<uint8_t> old = ReadSafeFile(u"/old.bin");
@@ -272,7 +271,7 @@ TEST_F(UploadTest, NewVersionThatDoesNotFitLeavesTheOldOne) {
     uint64_t size;
     std::string message;
   };
-  const TCase cases[] = {{room, "No more free space available"}, {room - 1, "No free blocks available!"}};
+  const TCase cases[] = {{room, "No more free space available"}, {room - 1, "No more free space available"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.size);
     THostFolder folder;
