@@ -1,5 +1,6 @@
 #include "fileman/chunk_pump.h"
 
+#include "engine/efstream.h"
 #include "fileman/fileman.h"
 #include "fileman/virtual_buf.h"
 
@@ -26,4 +27,10 @@ uint64_t PumpChunks(const TChunkReader& read, const TChunkWriter& write, TFilePr
     if (report->Cancelled()) break;
   }
   return done;
+}
+
+TChunkReader SafeStreamReader(EFS::TEFStream& stream) {
+  return [&stream](uint8_t* buffer, uint64_t capacity) {
+    return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
+  };
 }

@@ -6,6 +6,9 @@
 #include <functional>
 
 class TFileMan;
+namespace EFS {
+class TEFStream;
+}
 
 // Fills the buffer and returns the bytes it put there; 0 at the end of the file.
 using TChunkReader = std::function<uint64_t(uint8_t* buffer, uint64_t capacity)>;
@@ -30,3 +33,6 @@ class TFileProgressReport {
 // Copies until the reader reports the end, or until a report after a chunk comes back with the
 // cancel flag set. A null report copies without reports. Returns the bytes copied.
 uint64_t PumpChunks(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report);
+
+// Reads a stream of the safe from its position on, as PumpChunks asks for it.
+TChunkReader SafeStreamReader(EFS::TEFStream& stream);

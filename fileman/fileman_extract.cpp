@@ -73,10 +73,7 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
         FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
         static_cast<uint64_t>(stream.Size()));
     PumpChunks(
-        [&](uint8_t* buffer, uint64_t capacity) {
-          return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
-        },
-        [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
     // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     EFS::efs_time_t creation = 0, access = 0, modification = 0;

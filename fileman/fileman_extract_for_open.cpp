@@ -57,10 +57,7 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
     TFileProgressReport report(*this, FillPlaceholders(Translation::Translate("%s to %s"), {name, diskPath}),
                                static_cast<uint64_t>(stream.Size()));
     PumpChunks(
-        [&](uint8_t* buffer, uint64_t capacity) {
-          return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
-        },
-        [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
     // A cancelled copy goes, shredded, with the staging file; an old copy stays as it was.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     target.Commit();
