@@ -27,3 +27,11 @@ kelvane_add_test(engine_efs_small_cache_tests
   LIBS kelvane_efs_consistency
   LABELS "engine;concurrency"
   TIMEOUT 400)
+
+# A file above 4 GiB in a container file: writes and reads over 4 GiB, so it is left out of the
+# default test command (label "soak").
+kelvane_add_test(engine_efs_large_file_tests
+  SOURCES ${KELVANE_TEST_DIR}/efs_large_file_test.cpp
+  LIBS kelvane_efs_consistency
+  LABELS "engine;soak"
+  TIMEOUT 3600)

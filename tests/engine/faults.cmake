@@ -10,6 +10,11 @@ target_include_directories(kelvane_engine_faults PUBLIC ${KELVANE_TEST_DIR}/faul
                                                         ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(kelvane_engine_faults PUBLIC kelvane_efs_consistency)
 
+kelvane_add_test(engine_prefix_check_tests
+  SOURCES ${KELVANE_TEST_DIR}/faults/prefix_check_test.cpp
+  LIBS kelvane_engine_faults
+  LABELS "engine")
+
 kelvane_add_test(engine_failing_device_tests
   SOURCES ${KELVANE_TEST_DIR}/faults/failing_device_test.cpp
   LIBS kelvane_engine_faults

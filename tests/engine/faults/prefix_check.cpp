@@ -1,5 +1,7 @@
 #include "prefix_check.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "random_workload.h"
@@ -16,13 +18,25 @@ struct TInPlaceWrite {
   std::string Bytes;
 };
 
-bool LaterWriteExplains(const std::vector<TInPlaceWrite>& writes, size_t applied, uint32_t fileId, uint64_t position,
-                        char value) {
+// The harnesses format with blocks of this size; the engine writes a file's data block by block.
+constexpr uint64_t kFileBlockSize = 4096;
+
+// Whether a block of the file, [start, end), holds the state's bytes with the in-place writes of
+// operations from `applied` on laid over them up to one of those writes: the block cache writes
+// a block whole, as it stood after some write, so a block never mixes a write's bytes with the
+// bytes that write covered.
+bool BlockHoldsAState(const std::vector<TInPlaceWrite>& writes, size_t applied, uint32_t fileId, std::string expected,
+                      std::string_view found, uint64_t start) {
+  if (found == expected) return true;
+  const uint64_t end = start + expected.size();
   for (const TInPlaceWrite& write : writes) {
     if (write.Op < applied || write.FileId != fileId) continue;
-    if (position >= write.Position && position < write.Position + write.Bytes.size() &&
-        write.Bytes[position - write.Position] == value)
-      return true;
+    const uint64_t from = std::max(start, write.Position);
+    const uint64_t to = std::min(end, write.Position + write.Bytes.size());
+    if (from >= to) continue;
+    std::copy_n(write.Bytes.begin() + static_cast<std::ptrdiff_t>(from - write.Position), to - from,
+                expected.begin() + static_cast<std::ptrdiff_t>(from - start));
+    if (found == expected) return true;
   }
   return false;
 }
@@ -32,10 +46,11 @@ std::string Difference(const TTreeModel& state, size_t applied, const std::vecto
                        const TTreeModel& recovered) {
   if (std::string shape = ShapeDifference(state, recovered); !shape.empty()) return shape;
   for (const auto& [path, file] : state.Files) {
-    const std::string& found = recovered.Files.at(path).Bytes;
-    for (uint64_t i = 0; i < file.Bytes.size(); ++i) {
-      if (found[i] == file.Bytes[i] || LaterWriteExplains(writes, applied, file.Id, i, found[i])) continue;
-      return "file " + path + " differs at byte " + std::to_string(i);
+    const std::string_view found = recovered.Files.at(path).Bytes;
+    for (uint64_t start = 0; start < file.Bytes.size(); start += kFileBlockSize) {
+      const std::string expected = file.Bytes.substr(start, kFileBlockSize);
+      if (BlockHoldsAState(writes, applied, file.Id, expected, found.substr(start, expected.size()), start)) continue;
+      return "file " + path + " differs in its block at byte " + std::to_string(start);
     }
   }
   return "";
@@ -57,15 +72,20 @@ TPrefixMatch MatchPrefix(const TTreeModel& start, uint64_t seed, size_t least, s
 
   TTreeModel state = start;
   TPrefixMatch match;
+  // A state whose names and sizes match tells more than the last one tried.
+  bool shapeMatched = false;
   for (size_t applied = 0; applied <= most; ++applied) {
     if (applied > 0) Apply(state, ops[applied - 1]);
     if (applied < least) continue;
+    const bool sameShape = ShapeDifference(state, recovered).empty();
     std::string difference = Difference(state, applied, writes, recovered);
     if (difference.empty()) {
       match.Found = true;
       match.Applied = applied;
       return match;
     }
+    if (shapeMatched && !sameShape) continue;
+    shapeMatched = sameShape;
     match.Difference = "after " + std::to_string(applied) + " operations (" +
                        (applied > 0 ? ops[applied - 1].Describe() : std::string("none")) + "): " + difference;
   }

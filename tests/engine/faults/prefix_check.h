@@ -3,7 +3,8 @@
 // operations of the workload that ran, for some k the caller bounds (the operations known to be
 // on the container, and those begun). Metadata is journaled, so names, kinds and sizes must
 // match that state exactly. File data written over bytes a file already had goes to its blocks
-// in place, outside the journal: such bytes of an operation beyond k may already hold its data.
+// in place, outside the journal: a block of a file may already hold the data of writes beyond k
+// (as it stood after one of them), never a mix of a write's bytes and the bytes it covered.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +15,10 @@ namespace EFS::Testing {
 
 struct TPrefixMatch {
   bool Found = false;
-  size_t Applied = 0;      // k, when found
-  std::string Difference;  // when not found: how the tree differs from the state after `most`
+  size_t Applied = 0;  // k, when found
+  // When not found: how the tree differs from the last state with its names and sizes, else
+  // from the state after `most`.
+  std::string Difference;
 };
 
 TPrefixMatch MatchPrefix(const TTreeModel& start, uint64_t seed, size_t least, size_t most,

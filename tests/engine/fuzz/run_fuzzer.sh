@@ -9,8 +9,10 @@ set -eu
 program=$1 target=$2 fuzz=$3 scratch=$4 findings=$5 runs=$6
 rm -rf "$scratch"
 mkdir -p "$scratch" "$findings"
-set -- -runs="$runs" -seed=1 -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=128 -dict="$fuzz/engine.dict" \
-  -artifact_prefix="$findings/$target-" "$scratch"
+set -- -runs="$runs" -seed=1 -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=128 -artifact_prefix="$findings/$target-"
+# The engine's targets share one dictionary; the other formats have none.
+if [ -f "$fuzz/engine.dict" ]; then set -- "$@" -dict="$fuzz/engine.dict"; fi
+set -- "$@" "$scratch"
 for kept in "$fuzz/corpus/$target" "$fuzz/regressions/$target"; do
   if [ -d "$kept" ]; then set -- "$@" "$kept"; fi
 done
