@@ -131,7 +131,7 @@ QString TfmMain::GetUsbTempFolder() { return GetDataFolder() + QStringLiteral("t
 
 void TfmMain::showEvent(QShowEvent* event) {
   TGTForm::showEvent(event);
-  if (!startedUp_ && !event->spontaneous()) {
+  if (StartsUpOnShow && !startedUp_ && !event->spontaneous()) {
     startedUp_ = true;
     // After the window is on the screen, as the dialogs of the start-up stand in front of it.
     QMetaObject::invokeMethod(

@@ -94,6 +94,9 @@ class TfmMain : public TGTForm {
   void DeviceConnected(TUSBHost* sender, TUSBDevice* device);
   void DeviceDisconnected(TUSBHost* sender, TUSBDevice* device);
   void DeviceUpdated(TUSBHost* sender, TUSBDevice* device);
+  // The start-up runs on the first showing; a window shown only to be looked at (a screenshot,
+  // a check of its texts) turns it off.
+  bool StartsUpOnShow = true;
   // Ends the process; tests replace it.
   std::function<void(int exitCode)> EndProcess;
 
