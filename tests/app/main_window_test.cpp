@@ -54,12 +54,15 @@ class ModalScript : public QObject {
     handled_ = dialog;
     const QString name = QString::fromLatin1(dialog->metaObject()->className());
     Seen << name;
-    const auto step = steps_.find(name.toStdString());
-    if (step == steps_.end()) {
-      dialog->reject();
-    } else {
-      step->second(*dialog);
-    }
+    // A moment later, so that the dialog has finished showing itself.
+    QTimer::singleShot(50, dialog, [this, dialog, name] {
+      const auto step = steps_.find(name.toStdString());
+      if (step == steps_.end()) {
+        dialog->reject();
+      } else {
+        step->second(*dialog);
+      }
+    });
   }
   QTimer timer_;
   QPointer<QDialog> handled_;
@@ -80,7 +83,11 @@ void ChooseInSetLang(QDialog& dialog, const QString& code) {
       setLang.lbLanguages->setCurrentRow(row);
     }
   }
-  ASSERT_EQ(setLang.SelectedCode(), code);
+  if (setLang.SelectedCode() != code) {
+    ADD_FAILURE() << "no language " << code.toStdString() << " to choose";
+    setLang.reject();
+    return;
+  }
   setLang.btOK->click();
 }
 
@@ -90,7 +97,10 @@ class MainWindowTest : public WindowTest {
     WindowTest::SetUp();
     documents = data.path() + "/documents";
     QDir().mkpath(documents);
-    folder.WriteDescription("stick", Description("KLVTEST" + std::to_string(::getpid()), documents));
+    // A serial of its own: a window keeps its stick's lock until the process ends.
+    static int run = 0;
+    folder.WriteDescription(
+        "stick", Description("KLVTEST" + std::to_string(::getpid()) + "N" + std::to_string(++run), documents));
     folder.HoldFifoOpen();
     qputenv("U3_DAPI_CONNECT_STRING", QByteArray::fromStdString(folder.Path()));
     qputenv("U3_DEVICE_DOCUMENT_PATH", documents.toUtf8());
@@ -117,6 +127,11 @@ class MainWindowTest : public WindowTest {
     }
   }
 
+  // Plugs the stick in while the device wait is shown; a wait still open later is cancelled.
+  ModalScript::Step plugIn = [this](QDialog& wait) {
+    folder.Send("connect stick");
+    QTimer::singleShot(10000, &wait, &QDialog::reject);
+  };
   QTemporaryDir data;
   QString documents;
   U3DeviceFolder folder;
@@ -149,10 +164,9 @@ TEST_F(MainWindowTest, CancelInTheDeviceWaitWritesNothing) {
 }
 
 TEST_F(MainWindowTest, FirstRunInGermanStoresTheLanguageAndTheNextStartIsGerman) {
-  QTimer::singleShot(300, [this] { folder.Send("connect stick"); });
   {
     ModalScript dialogs;
-    dialogs.On("TfmUSBWait", [](QDialog&) {});  // it closes itself once the device is there
+    dialogs.On("TfmUSBWait", plugIn);  // the wait closes itself once the device is there
     dialogs.On("TfmSetLang", [](QDialog& dialog) { ChooseInSetLang(dialog, "de"); });
     QString wizardTitle;
     dialogs.On("TfmConfWiz", [&](QDialog& dialog) {
@@ -168,8 +182,11 @@ TEST_F(MainWindowTest, FirstRunInGermanStoresTheLanguageAndTheNextStartIsGerman)
 
   Translation::UseLanguage("en");
   MakeConfiguredDevice();
+  // The first window keeps its stick's lock until the process ends: the next start comes from
+  // a stick of another serial number with the same documents.
+  folder.WriteDescription("stick", Description("KLVNEXT" + std::to_string(::getpid()), documents));
   ModalScript dialogs;
-  dialogs.On("TfmUSBWait", [](QDialog&) {});
+  dialogs.On("TfmUSBWait", plugIn);
   QString loginTitle;
   dialogs.On("TfmLogin", [&](QDialog& dialog) {
     loginTitle = dialog.windowTitle();
@@ -333,37 +350,35 @@ TEST_F(LeftoverCopiesTest, ThreeAreNamedNoKeepsThemYesShredsAndDeletesThem) {
   answerer.ExpectScriptUsed();
 }
 
-class DeviceOfRunTest : public MainWindowTest {
- protected:
-  // Starts the window up to the device wait and the language dialog, which stays open while
-  // the test runs.
-  void StartWithDevice(TfmMain& main, ModalScript& dialogs) {
-    dialogs.On("TfmUSBWait", [](QDialog&) {});
-    dialogs.On("TfmSetLang", [this](QDialog& dialog) { languageDialog = &dialog; });
-    main.EndProcess = [this](int code) { exitCode = code; };
-    folder.Send("connect stick");
-    main.show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return languageDialog != nullptr; }, 20000));
-  }
-  QPointer<QDialog> languageDialog;
-  std::optional<int> exitCode;
-};
+class DeviceOfRunTest : public MainWindowTest {};
 
+// The checks run while the first-run language dialog is open, as the process runs on there.
 TEST_F(DeviceOfRunTest, RemovingTheRunsDeviceEndsTheProcessWithCodeOneAnotherDeviceDoesNot) {
   folder.WriteDescription("other", Description("KLVOTHER" + std::to_string(::getpid()), data.path() + "/other"));
-  ModalScript dialogs;
+  std::optional<int> exitCode;
+  bool afterOther = false;
   TfmMain main;
-  StartWithDevice(main, dialogs);
-  ASSERT_NE(main.Device, nullptr);
-  folder.Send("connect other");
-  folder.Send("disconnect other");
-  QTest::qWait(1500);
-  EXPECT_FALSE(exitCode.has_value()) << "another stick went away";
-  folder.Send("disconnect stick");
-  EXPECT_TRUE(QTest::qWaitFor([this] { return exitCode.has_value(); }, 5000));
+  main.EndProcess = [&](int code) { exitCode = code; };
+  ModalScript dialogs;
+  dialogs.On("TfmUSBWait", plugIn);
+  dialogs.On("TfmSetLang", [&](QDialog& dialog) {
+    EXPECT_NE(main.Device, nullptr);
+    folder.Send("connect other");
+    QTimer::singleShot(500, &dialog, [&] { folder.Send("disconnect other"); });
+    QTimer::singleShot(1500, &dialog, [&] {
+      afterOther = !exitCode.has_value();
+      folder.Send("disconnect stick");
+    });
+    auto* poll = new QTimer(&dialog);
+    QObject::connect(poll, &QTimer::timeout, &dialog, [&] {
+      if (exitCode.has_value()) dialog.reject();
+    });
+    poll->start(50);
+    QTimer::singleShot(15000, &dialog, &QDialog::reject);  // guard
+  });
+  RunUntilClosed(main);
+  EXPECT_TRUE(afterOther) << "another stick went away";
   EXPECT_EQ(exitCode, 1);
-  languageDialog->reject();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }, 10000));
 }
 
 TEST_F(DeviceOfRunTest, AFailingDeviceQueryShowsItsFixedEnglishText) {
