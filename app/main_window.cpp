@@ -1,0 +1,145 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+#include "app/device/u3_host.h"
+#include "app/help/help_window.h"
+#include "app/power_inhibitor.h"
+#include "fileman/secure_types.h"
+#include "fileman/ui/message_box_prompt.h"
+#include "ui/help_request.h"
+#include "ui/run_handler.h"
+#include "ui/translation.h"
+
+namespace {
+
+QString DocumentPath() { return qEnvironmentVariable("U3_DEVICE_DOCUMENT_PATH"); }
+
+}  // namespace
+
+TfmMain::TfmMain(QWidget* owner) : TGTForm(owner) {
+  setObjectName(QStringLiteral("fmMain"));
+  setWindowTitle(N_("Tarvix™ Kelvane"));
+  setWindowFlags(Qt::Window);
+  EndProcess = [](int exitCode) { std::_Exit(exitCode); };
+  FormCreate();
+  TranslateComponent();
+}
+
+TfmMain::~TfmMain() {
+  SetHelpHandler({});
+  CloseHelpWindows();
+}
+
+void TfmMain::FormCreate() {
+  Preferences.clear();
+  QuitPending = false;
+  BuildMenus();
+
+  // The explorer takes this place.
+  pgFileMan = new QLabel(this);
+  pgFileMan->setObjectName(QStringLiteral("pgFileMan"));
+  pgFileMan->setAlignment(Qt::AlignCenter);
+  pgFileMan->setMinimumSize(434, 229);
+  auto* layout = new QVBoxLayout(this);
+  layout->setMenuBar(MainMenuBar);
+  layout->addWidget(pgFileMan);
+  resize(800, 560);
+
+  FileMan = std::make_unique<TFileMan>();
+  prompt_ = std::make_unique<TMessageBoxPrompt>();
+  FileMan->Prompt = prompt_.get();
+  AssignFileManCallbacks();
+  RegisterViewerKinds(FileMan->IconCache);
+  SortColumn = -1;
+  HotColumn = -1;
+  SortAscending = true;
+
+  U3Host = new TU3Host(this);
+  U3Host->OnDeviceConnected = [this](TUSBHost* sender, TUSBDevice* device) { DeviceConnected(sender, device); };
+  U3Host->OnDeviceDisconnected = [this](TUSBHost* sender, TUSBDevice* device) { DeviceDisconnected(sender, device); };
+  U3Host->OnDeviceUpdate = [this](TUSBHost* sender, TUSBDevice* device) { DeviceUpdated(sender, device); };
+
+  SetHelpHandler([this](int helpContext) { ApplicationHelp(1, helpContext); });
+  powerInhibitor_ = std::make_unique<TPowerInhibitor>();
+}
+
+void TfmMain::BuildMenus() {
+  MainMenuBar = new QMenuBar(this);
+  MainMenuBar->setObjectName(QStringLiteral("MainMenu"));
+  miTools = MainMenuBar->addMenu(N_("&Tools"));
+  miTools->setObjectName(QStringLiteral("miTools"));
+  const auto item = [this](const char* name, const char* caption, bool visible) {
+    QAction* action = miTools->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setVisible(visible);
+    return action;
+  };
+  miChangePass = item("miChangePass", N_("Change Credentials"), true);
+  miAuditLog = item("miAuditLog", N_("Audit Log"), false);
+  miTools->addSeparator();
+  miFormat = item("miFormat", N_("Format"), false);
+  acResize = item("acResize", N_("Resize"), false);
+  miTools->addSeparator();
+  acBackup = item("acBackup", N_("Backup"), true);
+  acRestore = item("acRestore", N_("Restore"), true);
+  miTools->addSeparator();
+  miLanguage = item("miLanguage", N_("Set Language"), true);
+
+  miHelp = MainMenuBar->addMenu(N_("&Help"));
+  miHelp->setObjectName(QStringLiteral("miHelp"));
+  acHelp = miHelp->addAction(N_("Kelvane Help"));
+  acHelp->setObjectName(QStringLiteral("acHelp"));
+  acHelp->setShortcut(QKeySequence(Qt::Key_F1));
+  acHelp->setShortcutContext(Qt::WindowShortcut);
+  addAction(acHelp);
+
+  // The commands of the safe arrive with log-in, format, backup and the audit log; until then
+  // they stay disabled.
+  for (QAction* pending : {miChangePass, miAuditLog, miFormat, acResize, acBackup, acRestore}) {
+    pending->setEnabled(false);
+  }
+  ConnectHandler(miLanguage, &QAction::triggered, this, &TfmMain::miLanguageClick);
+  ConnectHandler(acHelp, &QAction::triggered, this, &TfmMain::acHelpExecute);
+}
+
+void TfmMain::AssignFileManCallbacks() {
+  // The explorer's progress and list handlers take these places.
+  FileMan->OnOperationStart = [](TFileMan*, const QString&) {};
+  FileMan->OnFileProgress = [](TFileMan*, const QString&, uint64_t, uint64_t, bool&) {};
+  FileMan->OnTotalProgress = [](TFileMan*, bool&, uint64_t, uint64_t) {};
+  FileMan->OnOperationEnd = [](TFileMan*) {};
+  FileMan->OnListClear = [](TFileMan*) {};
+  FileMan->OnListChanged = [](TFileMan*) {};
+  FileMan->OnRefresh = [](TFileMan*) {};
+  FileMan->OnDirChanged = [](TFileMan*, const QString&) {};
+}
+
+void TfmMain::Retranslate() { TGTForm::Retranslate(); }
+
+QString TfmMain::GetDataFolder() { return DocumentPath() + QStringLiteral("/Kelvane/"); }
+QString TfmMain::GetIniFileName() { return GetDataFolder() + QStringLiteral("Kelvane.ini"); }
+QString TfmMain::GetKeyFileName() { return GetDataFolder() + QStringLiteral("safe.tvk"); }
+QString TfmMain::GetContainerFileName() { return GetDataFolder() + QStringLiteral("safe.efs"); }
+QString TfmMain::GetUsbTempFolder() { return GetDataFolder() + QStringLiteral("temp/"); }
+
+void TfmMain::showEvent(QShowEvent* event) {
+  TGTForm::showEvent(event);
+  if (StartsUpOnShow && !startedUp_ && !event->spontaneous()) {
+    startedUp_ = true;
+    // After the window is on the screen, as the dialogs of the start-up stand in front of it.
+    QMetaObject::invokeMethod(
+        this, [this] { FormShow(); }, Qt::QueuedConnection);
+  }
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+  CloseHelpWindows();
+  TGTForm::closeEvent(event);
+}
