@@ -5,8 +5,9 @@
 #include "platform/process/instance_lock.h"
 #include "platform/process/process_hardening.h"
 #include "platform/process/quit_signals.h"
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
-#include "ui/translation.h"
+#include "ui/run_handler.h"
 
 TKelvaneApplication::TKelvaneApplication(QObject* owner) : QObject(owner) {}
 
@@ -42,7 +43,7 @@ bool TKelvaneApplication::WatchQuitSignals(QuitHandler handler) {
   handler_ = std::move(handler);
   delete notifier_;
   notifier_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadRequests(); });
+  ConnectHandler(notifier_, &QSocketNotifier::activated, this, [this] { ReadRequests(); });
   return true;
 }
 

@@ -11,7 +11,7 @@
 #include "fileman/ui/progress_dlg.h"
 #include "fileman/ui/temp_choice.h"
 #include "ui/set_lang.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 int main(int argc, char* argv[]) {
   // Before anything is read that could end up in a core file.

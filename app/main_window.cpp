@@ -15,7 +15,7 @@
 #include "fileman/ui/message_box_prompt.h"
 #include "ui/help_request.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

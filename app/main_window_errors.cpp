@@ -2,7 +2,7 @@
 #include "app/main_window.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "ui/language_list.h"
 #include "ui/set_lang.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

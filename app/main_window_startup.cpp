@@ -12,7 +12,7 @@
 #include "platform/process/instance_lock.h"
 #include "platform/wide_exception.h"
 #include "ui/message_box.h"
-#include "ui/translation.h"
+#include "ui/core/translation.h"
 
 namespace {
 

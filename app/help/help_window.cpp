@@ -7,7 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "ui/translation.h"
+#include "ui/core/translation.h"
+#include "ui/run_handler.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Browser);
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, &QWidget::close);
+  ConnectHandler(escape, &QShortcut::activated, this, &QWidget::close);
   resize(640, 520);
 }
 

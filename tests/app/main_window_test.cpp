@@ -27,10 +27,11 @@
 #include "keystore/ui/login.h"
 #include "platform/process/instance_lock.h"
 #include "platform/support/u3_device_folder.h"
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
 #include "ui/set_lang.h"
+#include "ui/support/modal_watchdog.h"
 #include "ui/support/window_test.h"
-#include "ui/translation.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ class ModalScript : public QObject {
       }
     });
   }
+  // Every modal dialog is this script's to answer: the watchdog keeps still while it lives.
+  ExpectedModal answeredHere_;
   QTimer timer_;
   QPointer<QDialog> handled_;
   std::map<std::string, Step> steps_;

@@ -71,7 +71,8 @@ foreach(layer ${kelvane_layers})
     endif()
   endforeach()
   # A header-only target owns the headers it declares; its folder belongs to the target built there.
-  if(type STREQUAL "INTERFACE_LIBRARY")
+  # A program's few sources are checked with the library of its folder, which it links.
+  if(type MATCHES "^(INTERFACE_LIBRARY|EXECUTABLE)$")
     set(folder "")
   endif()
   string(APPEND edges "set(KELVANE_LAYER_${layer}_FOLDER \"${folder}\")\n")
