@@ -16,3 +16,12 @@ kelvane_add_test(app_main_window_tests
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 target_compile_definitions(app_main_window_tests PRIVATE KELVANE_PROGRAM="$<TARGET_FILE:kelvane>")
 add_dependencies(app_main_window_tests kelvane)
+
+# The smoke run that shows the shell's windows, in English and German, under Xvfb and keeps their
+# screenshots in build/<config>/screenshots/app.
+add_executable(kelvane_app_screens ${KELVANE_TEST_DIR}/app_screens.cpp)
+target_link_libraries(kelvane_app_screens PRIVATE kelvane_app kelvane_ui_testing)
+add_test(NAME app_screens
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/ui/smoke_screens.sh $<TARGET_FILE:kelvane_app_screens>
+          ${CMAKE_BINARY_DIR}/screenshots/app)
+set_tests_properties(app_screens PROPERTIES LABELS "app;window;smoke" TIMEOUT 300 RESOURCE_LOCK xvfb)

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTest>
@@ -17,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "fileman/support/fileops_fixture.h"
 #include "fileman/support/window_safe_fixture.h"
@@ -29,11 +27,12 @@
 #include "keystore/ui/changepass.h"
 #include "keystore/ui/confwiz.h"
 #include "keystore/ui/login.h"
-#include "ui/set_lang.h"
-#include "ui/step_window.h"
-#include "ui/support/text_fit.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
+#include "ui/set_lang.h"
+#include "ui/step_window.h"
+#include "ui/support/screenshot.h"
+#include "ui/support/text_fit.h"
 
 namespace {
 
@@ -173,16 +172,6 @@ QWidget* ShownStepWindow() {
   return nullptr;
 }
 
-bool IsFlat(const QImage& image) {
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height() && colours.size() < 3; y += 2) {
-    for (int x = 0; x < image.width() && colours.size() < 3; x += 2) {
-      colours.insert(image.pixel(x, y));
-    }
-  }
-  return colours.size() < 3;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,23 +197,9 @@ int main(int argc, char** argv) {
   Translation::UseLanguage(language.isEmpty() ? QStringLiteral("en") : language);
   std::unique_ptr<QWidget> owned = found->second();
   QWidget* window = owned ? owned.get() : ShownStepWindow();
-  if (!window || !QTest::qWaitForWindowExposed(window)) {
-    std::fprintf(stderr, "the window was not shown\n");
-    return 1;
-  }
-  QTest::qWait(300);  // lets the window paint everything it shows
-  const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
-  if (picture.isNull() || IsFlat(picture)) {
-    std::fprintf(stderr, "the screenshot is empty\n");
-    return 1;
-  }
-  if (!picture.save(arguments[2], "PNG")) {
-    std::fprintf(stderr, "cannot save %s\n", qPrintable(arguments[2]));
-    return 1;
-  }
-  std::printf("%dx%d\n", window->width(), window->height());
+  const int result = SaveScreenshot(window, arguments[2]);
   owned.reset();
   CloseStepWindow();
   safe.reset();
-  return 0;
+  return result;
 }

@@ -6,15 +6,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <cstdio>
 #include <memory>
-#include <set>
 
 #include "keystore/ui/confwiz.h"
 #include "keystore/ui/login.h"
+#include "ui/support/screenshot.h"
 #include "ui/widgets/action_button.h"
 
 namespace {
@@ -43,16 +42,6 @@ std::unique_ptr<TGTForm> ShowWizardPassphrasePage() {
   return wizard;
 }
 
-bool IsFlat(const QImage& image) {
-  std::set<QRgb> colours;
-  for (int y = 0; y < image.height() && colours.size() < 3; y += 2) {
-    for (int x = 0; x < image.width() && colours.size() < 3; x += 2) {
-      colours.insert(image.pixel(x, y));
-    }
-  }
-  return colours.size() < 3;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,20 +64,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unknown dialog: %s\n", qPrintable(arguments[1]));
     return 2;
   }
-  if (!window || !QTest::qWaitForWindowExposed(window.get())) {
-    std::fprintf(stderr, "the window was not shown\n");
-    return 1;
-  }
-  QTest::qWait(300);  // lets the window paint everything it shows
-  const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
-  if (picture.isNull() || IsFlat(picture)) {
-    std::fprintf(stderr, "the screenshot is empty\n");
-    return 1;
-  }
-  if (!picture.save(arguments[2], "PNG")) {
-    std::fprintf(stderr, "cannot save %s\n", qPrintable(arguments[2]));
-    return 1;
-  }
-  std::printf("%dx%d\n", window->width(), window->height());
-  return 0;
+  return SaveScreenshot(window.get(), arguments[2]);
 }

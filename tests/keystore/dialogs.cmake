@@ -19,7 +19,7 @@ kelvane_add_test(keystore_dialog_tests
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
 add_executable(kelvane_dialog_screens ${KELVANE_TEST_DIR}/dialog_screens.cpp)
-target_link_libraries(kelvane_dialog_screens PRIVATE kelvane_keystore_ui Qt6::Test)
+target_link_libraries(kelvane_dialog_screens PRIVATE kelvane_keystore_ui kelvane_ui_testing)
 add_test(NAME keystore_dialog_screens
   COMMAND ${PROJECT_SOURCE_DIR}/tests/ui/smoke_screens.sh $<TARGET_FILE:kelvane_dialog_screens>
           ${CMAKE_BINARY_DIR}/screenshots)
