@@ -1,8 +1,8 @@
 // The two boxes for a container whose signature or blocks cannot be trusted.
 #include "app/main_window.h"
+#include "ui/core/translation.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
-#include "ui/core/translation.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void TfmMain::FatalErrorBox(const QString& message) {
   }
   const QString text = Translation::Translate(kFatalProblemText).replace(QStringLiteral("%s"), message);
   if (WideMessageDlg(text, DialogType::Warning, DialogButton::No | DialogButton::Yes | DialogButton::Help,
-                     kIntegrityHelpContext) == DialogButton::Yes) {
+                     kIntegrityHelpContext, DialogButton::No) == DialogButton::Yes) {
     Reformat();
   }
 }

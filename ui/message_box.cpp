@@ -13,10 +13,22 @@ MessageBoxHandler& CurrentHandler() {
 
 }  // namespace
 
-DialogButton WideMessageDlg(const QString& text, DialogType type, DialogButtons buttons, int helpContext) {
-  const MessageBoxRequest request{type, text, buttons, helpContext};
+namespace {
+
+DialogButton Show(const MessageBoxRequest& request) {
   const MessageBoxHandler& handler = CurrentHandler();
   return handler ? handler(request) : ShowStandardMessageBox(request);
+}
+
+}  // namespace
+
+DialogButton WideMessageDlg(const QString& text, DialogType type, DialogButtons buttons, int helpContext) {
+  return Show({type, text, buttons, helpContext});
+}
+
+DialogButton WideMessageDlg(const QString& text, DialogType type, DialogButtons buttons, int helpContext,
+                            DialogButton defaultButton) {
+  return Show({type, text, buttons, helpContext, defaultButton});
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {

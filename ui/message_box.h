@@ -12,12 +12,18 @@ struct MessageBoxRequest {
   QString text;  // already translated and formatted
   DialogButtons buttons;
   int helpContext;
+  // The button Return answers; none: OK, else Yes. A question whose Yes destroys something
+  // names No here.
+  DialogButtons defaultButton = {};
 };
 
 // Shows the box and returns the button that closed it (never Help).
 using MessageBoxHandler = std::function<DialogButton(const MessageBoxRequest&)>;
 
 DialogButton WideMessageDlg(const QString& text, DialogType type, DialogButtons buttons, int helpContext);
+// The same with the button Return answers.
+DialogButton WideMessageDlg(const QString& text, DialogType type, DialogButtons buttons, int helpContext,
+                            DialogButton defaultButton);
 
 // Replaces the handler and returns the previous one; an empty handler shows the standard box.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

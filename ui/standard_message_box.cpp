@@ -87,7 +87,9 @@ DialogButton ShowStandardMessageBox(const MessageBoxRequest& request) {
       answers.insert(pushButton, kind.button);
     }
   }
-  const DialogButton defaultAnswer = FirstPresent(buttons, {DialogButton::OK, DialogButton::Yes});
+  const DialogButton defaultAnswer = (request.defaultButton & buttons)
+                                         ? static_cast<DialogButton>(static_cast<int>(request.defaultButton & buttons))
+                                         : FirstPresent(buttons, {DialogButton::OK, DialogButton::Yes});
   const DialogButton escapeAnswer = FirstPresent(buttons, {DialogButton::Cancel, DialogButton::No, DialogButton::OK});
   for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
     if (it.value() == defaultAnswer) {

@@ -142,4 +142,11 @@ TEST_F(StandardMessageBoxTest, ReturnAnswersTheDefaultButton) {
             DialogButton::OK);
 }
 
+TEST_F(StandardMessageBoxTest, AQuestionThatDestroysSomethingAnswersNoOnReturn) {
+  WhenBoxShown([](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); });
+  EXPECT_EQ(WideMessageDlg(QStringLiteral("Reformat?"), DialogType::Warning,
+                           DialogButton::Yes | DialogButton::No | DialogButton::Help, 8001, DialogButton::No),
+            DialogButton::No);
+}
+
 }  // namespace
