@@ -68,7 +68,8 @@ class TfmMain : public TGTForm {
   // Preferences and language (main_window_preferences.cpp).
   void LoadPreferences();
   void SavePreferences();
-  void ChooseLanguage();
+  // Whether a language was chosen (the dialog answered OK).
+  bool ChooseLanguage();
   void miLanguageClick();
   // The stored value of a preference, empty when there is none.
   QString Preference(const QString& name) const;

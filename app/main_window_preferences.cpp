@@ -6,9 +6,9 @@
 #include "app/help/help_window.h"
 #include "app/ini_section.h"
 #include "app/main_window.h"
+#include "ui/core/translation.h"
 #include "ui/language_list.h"
 #include "ui/set_lang.h"
-#include "ui/core/translation.h"
 
 namespace {
 
@@ -48,26 +48,22 @@ void TfmMain::SavePreferences() {
   WriteIniSection(GetIniFileName(), kSection, Preferences);
 }
 
-void TfmMain::ChooseLanguage() {
+bool TfmMain::ChooseLanguage() {
   const QString code = AskLanguage();
   if (code.isEmpty()) {
-    return;
+    return false;
   }
   Translation::UseLanguage(code);
   RetranslateOpenForms();
   SetPreference(kLanguage, code);
+  return true;
 }
 
 void TfmMain::miLanguageClick() {
-  const QString code = AskLanguage();
-  if (code.isEmpty()) {
-    return;
-  }
-  Translation::UseLanguage(code);
-  RetranslateOpenForms();
   // The explorer lists the folder again here and retranslates its tabs, once it exists.
-  SetPreference(kLanguage, code);
-  SavePreferences();
+  if (ChooseLanguage()) {
+    SavePreferences();
+  }
 }
 
 void TfmMain::RetranslateOpenForms() {

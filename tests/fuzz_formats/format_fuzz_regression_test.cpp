@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "format_fuzz.h"
+#include "support/fuzz_inputs.h"
 
 namespace Kelvane::Testing {
 namespace {
@@ -16,17 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> InputsIn(const char* kind) {
-  std::vector<fs::path> inputs;
-  const fs::path folder = fs::path(KELVANE_FUZZ_INPUTS) / kind / KELVANE_FUZZ_TARGET;
-  if (fs::is_directory(folder))
-    for (const auto& entry : fs::directory_iterator(folder)) inputs.push_back(entry.path());
-  return inputs;
+  return FuzzInputs::InputsIn(KELVANE_FUZZ_INPUTS, kind, KELVANE_FUZZ_TARGET);
 }
-
-std::vector<uint8_t> Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using FuzzInputs::Read;
 
 TEST(FormatFuzzInputs, SeedsAndKeptFindingsRunThrough) {
   const std::vector<fs::path> seeds = InputsIn("corpus");

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "fuzz_base.h"
 #include "fuzz_targets.h"
 #include "memory_container.h"
+#include "support/fuzz_inputs.h"
 #include "test_volume.h"
 
 namespace EFS::Testing {
@@ -27,17 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<fs::path> InputsOf(const std::string& kind, std::string_view target) {
-  std::vector<fs::path> inputs;
-  const fs::path folder = fs::path(KELVANE_FUZZ_INPUTS) / kind / target;
-  if (fs::is_directory(folder))
-    for (const auto& entry : fs::directory_iterator(folder)) inputs.push_back(entry.path());
-  return inputs;
+  return FuzzInputs::InputsIn(KELVANE_FUZZ_INPUTS, kind, target);
 }
-
-std::vector<uint8_t> Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using FuzzInputs::Read;
 
 class FuzzInputs : public ::testing::TestWithParam<TFuzzTarget> {};
 
