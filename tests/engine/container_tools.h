@@ -25,8 +25,13 @@ class TTempContainerFile {
   explicit TTempContainerFile(uint64_t blocks, uint16_t blockSize = 4096, const std::string& folder = "") {
     static std::atomic<int> serial{0};
     const std::string base = folder.empty() ? ::testing::TempDir() : folder + "/";
-    path_ = base + "kelvane-blocks-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".efs";
-    const int handle = ::open(path_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    // A file left by an earlier process that had the same number (killed before it cleaned up)
+    // only moves this one to the next free name.
+    int handle = -1;
+    do {
+      path_ = base + "kelvane-blocks-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".efs";
+      handle = ::open(path_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    } while (handle < 0 && errno == EEXIST);
     const std::vector<uint8_t> zeros(size_t{1} << 20);
     for (uint64_t left = blocks * blockSize; handle >= 0 && left > 0;) {
       const ssize_t done = ::write(handle, zeros.data(), std::min<uint64_t>(left, zeros.size()));
