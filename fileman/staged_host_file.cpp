@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/file_status.h"
 #include "platform/host_file.h"
-#include "platform/process.h"
+#include "platform/process/process_id.h"
 #include "platform/system_error_text.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "platform/process/instance_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/file_lock.h"
 #include "platform/private_folder.h"
 #include "platform/system_error_text.h"
 #include "platform/wide_string.h"
@@ -56,8 +56,7 @@ InstanceLock TakeLockFile(const std::string& path) {
     ::close(fd);
     return Failure(path, S_ISREG(status.st_mode) ? code : EINVAL);
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int code = errno;
+  if (const int code = LockExclusive(fd)) {
     ::close(fd);
     if (code == EWOULDBLOCK) return {LockOutcome::HeldElsewhere, path, {}};
     return Failure(path, code);

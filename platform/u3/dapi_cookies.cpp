@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/atomic_replace.h"
+#include "platform/file_names.h"
 #include "platform/u3/dapi.h"
 #include "platform/u3/simulator_state.h"
 #include "platform/wide_string.h"
@@ -54,21 +56,17 @@ HRESULT ReadCookie(const fs::path& path, std::string& bytes) {
   return S_OK;
 }
 
-// Written beside the cookie first, then renamed over it, so a cookie is old or new, never half.
+// A cookie is replaced whole: it is old or new after a crash, never half.
 HRESULT WriteCookie(const fs::path& path, const void* bytes, std::size_t size) {
   if (size > kMaxCookieBytes) return E_INVALID_ARG;
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
   if (error) return E_COMM;
-  fs::path staged = path;
-  staged += ".new";
-  {
-    std::ofstream file(staged, std::ios::binary | std::ios::trunc);
-    if (!file.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size)) || !file.flush())
-      return E_COMM;
-  }
-  fs::rename(staged, path, error);
-  return error ? E_COMM : S_OK;
+  const std::string staged = path.string() + ".new";
+  Platform::RemoveFile(staged);  // left by a write that did not finish
+  Platform::TAtomicReplace replace(path.string());
+  if (replace.Create(staged, 0600) != 0 || replace.Write(bytes, size) != 0) return E_COMM;
+  return replace.Commit().Error == 0 ? S_OK : E_COMM;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/process.h"
+#include "platform/process/process_id.h"
 
 #include <unistd.h>
 
