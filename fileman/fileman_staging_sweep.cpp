@@ -8,7 +8,8 @@
 
 namespace {
 
-// Lists one folder: its subfolders go onto the stack, its staging files into leftovers.
+// Lists one folder: its subfolders go onto the stack, its staging files into leftovers. The
+// shared folder walk is no use here: it hides staging files from everything it serves.
 void ScanFolder(EFS::TEFilesystem& safe, const WideString& folder, std::vector<WideString>& folders,
                 std::vector<WideString>& leftovers) {
   EFS::EFS_FIND_DATA entry;

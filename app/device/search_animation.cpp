@@ -5,8 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "ui/run_handler.h"
-
 namespace {
 
 constexpr int kFrameInterval = 80;  // ms
@@ -14,23 +12,8 @@ constexpr int kFramesPerRound = 24;
 
 }  // namespace
 
-TSearchAnimation::TSearchAnimation(QWidget* parent) : QWidget(parent) {
+TSearchAnimation::TSearchAnimation(QWidget* parent) : TFrameAnimation(kFramesPerRound, kFrameInterval, parent) {
   setFixedSize(sizeHint());
-  timer_.setInterval(kFrameInterval);
-  ConnectHandler(&timer_, &QTimer::timeout, this, [this] {
-    frame_ = (frame_ + 1) % kFramesPerRound;
-    update();
-  });
-}
-
-void TSearchAnimation::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  timer_.start();
-}
-
-void TSearchAnimation::hideEvent(QHideEvent* event) {
-  timer_.stop();
-  QWidget::hideEvent(event);
 }
 
 void TSearchAnimation::paintEvent(QPaintEvent*) {
@@ -48,7 +31,7 @@ void TSearchAnimation::paintEvent(QPaintEvent*) {
   painter.drawPath(folder.simplified());
 
   // The glass circles over the folder.
-  const double angle = 2 * std::numbers::pi * frame_ / kFramesPerRound;
+  const double angle = 2 * std::numbers::pi * Frame() / kFramesPerRound;
   const QPointF centre(area.center().x() + std::cos(angle) * area.width() * 0.25,
                        area.center().y() + std::sin(angle) * area.height() * 0.2);
   const double radius = area.height() * 0.22;

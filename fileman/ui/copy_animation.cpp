@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimerEvent>
 #include <cmath>
 
 namespace {
@@ -43,7 +42,7 @@ void DrawSheet(QPainter& painter, const QPointF& centre, qreal turn) {
 
 }  // namespace
 
-TCopyAnimation::TCopyAnimation(QWidget* parent) : QWidget(parent) {
+TCopyAnimation::TCopyAnimation(QWidget* parent) : TFrameAnimation(kFrameCount, kFrameMilliseconds, parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setFixedSize(kSize);
 }
@@ -59,29 +58,9 @@ void TCopyAnimation::paintEvent(QPaintEvent*) {
   DrawFolder(painter, from);
   DrawFolder(painter, to);
   // The sheet rises out of the first folder, arcs over and drops into the second.
-  const qreal progress = static_cast<qreal>(frame_) / (kFrameCount - 1);
+  const qreal progress = static_cast<qreal>(Frame()) / (kFrameCount - 1);
   const qreal x = from.center().x() + (to.center().x() - from.center().x()) * progress;
   const qreal lift = std::sin(progress * M_PI) * (from.top() - kSheet.height() / 2.0 - 2);
   const qreal y = from.center().y() - lift;
   DrawSheet(painter, QPointF(x, y), -20 + 40 * progress);
-}
-
-void TCopyAnimation::timerEvent(QTimerEvent* event) {
-  if (event->timerId() != timer_.timerId()) {
-    QWidget::timerEvent(event);
-    return;
-  }
-  frame_ = (frame_ + 1) % kFrameCount;
-  update();
-}
-
-void TCopyAnimation::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  frame_ = 0;
-  timer_.start(kFrameMilliseconds, this);
-}
-
-void TCopyAnimation::hideEvent(QHideEvent* event) {
-  timer_.stop();
-  QWidget::hideEvent(event);
 }
