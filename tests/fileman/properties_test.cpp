@@ -20,17 +20,6 @@ using namespace FileManTesting;
 
 class PropertiesTest : public WindowSafeTest {
  protected:
-  // The row of the listing of folder that has the name.
-  TFileManRecord Row(const QString& folder, const QString& name) {
-    std::vector<TFileManRecord> rows;
-    fileMan->ListFolder(folder, rows);
-    for (const TFileManRecord& row : rows) {
-      if (row.Name == name) return row;
-    }
-    ADD_FAILURE() << "no row " << name.toStdString();
-    return {};
-  }
-
   TfmProperties dialog;
 };
 

@@ -45,16 +45,6 @@ class FileWindowsTextFitTest : public WindowSafeTest {
     WriteFile(Engine(), path + u"/" + LongFileName().toStdU16String(), Pattern(2000, 1));
   }
 
-  TFileManRecord Row(const QString& folder, const QString& name) {
-    std::vector<TFileManRecord> rows;
-    fileMan->ListFolder(folder, rows);
-    for (const TFileManRecord& row : rows) {
-      if (row.Name == name) return row;
-    }
-    ADD_FAILURE() << "no row " << name.toStdString();
-    return {};
-  }
-
   static std::string Problems(QWidget* window) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     return TextFitProblems(window).join(u'\n').toStdString();

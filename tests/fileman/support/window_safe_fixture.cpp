@@ -29,4 +29,14 @@ void WindowSafeTest::TearDown() {
   Translation::UseLanguage(QStringLiteral("en"));
 }
 
+TFileManRecord WindowSafeTest::Row(const QString& folder, const QString& name) {
+  std::vector<TFileManRecord> rows;
+  fileMan->ListFolder(folder, rows);
+  for (const TFileManRecord& row : rows) {
+    if (row.Name == name) return row;
+  }
+  ADD_FAILURE() << "no row " << name.toStdString();
+  return {};
+}
+
 }  // namespace FileManTesting

@@ -18,6 +18,8 @@ class WindowSafeTest : public FileOpsTest {
 
   // The level the properties and the file commands see.
   void LogInAs(TAccessLevel level) { fileMan->KeySafe->Level = level; }
+  // The row of the listing of folder that has the name.
+  TFileManRecord Row(const QString& folder, const QString& name);
 
   ScriptedAnswerer answerer;
   ModalWatchdog watchdog;
