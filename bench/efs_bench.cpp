@@ -70,6 +70,12 @@ double RemoveWholeFolderSeconds(EFS::TEFilesystem& fs, const WideString& folder,
   });
 }
 
+// A small-file figure with the disk's rate of single 4 KiB transfers beside its limit, which shows
+// how far the engine gets from moving one block at a time.
+void PrintBesideSingleBlockRate(const Bench::TFigure& figure, std::string_view rateName, double rate) {
+  Bench::FigureLine(figure).Number(rateName, rate).Text("aim", "at least").Print();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,12 +85,14 @@ int main(int argc, char** argv) {
 
   const Bench::TEngineCipherRates cipher = Bench::EngineCipherRates();
   const Bench::TDiskLimits disk = Bench::MeasureDiskLimits(folder + "/efs_bench_disk.tmp");
-  // A small file takes at least one 4 KiB block written through, and a cold listing reads at
-  // least each file's inode block; a removal frees a record, and the records of one directory
-  // block need at least that block written through.
-  const double createLimit = disk.randomWriteIops;
-  const double listLimit = disk.randomReadIops;
-  const double removeLimit = disk.randomWriteIops * (4096 / EFS::DirectoryFormat::kRecordSize);
+  // The least disk work of each, at the disk's best transfer size and queue depth: a small file
+  // puts at least one 4 KiB block on the disk, a cold listing reads at least each file's inode
+  // block, and a removal at least its share of a directory block. Where the engine's blocks lie
+  // side by side it moves them in long transfers, so single 4 KiB transfers would be no limit.
+  constexpr double kBlocksPerMiB = 1024.0 * 1024.0 / 4096;
+  const double createLimit = disk.writeMiBs * kBlocksPerMiB;
+  const double listLimit = disk.readMiBs * kBlocksPerMiB;
+  const double removeLimit = disk.writeMiBs * kBlocksPerMiB * (4096 / EFS::DirectoryFormat::kRecordSize);
 
   if (!Bench::MakeContainerFile(path, largeBytes + kContainerSlack, Bench::TContainerSpace::Written)) {
     std::fprintf(stderr, "cannot create %s\n", path.c_str());
@@ -146,9 +154,9 @@ int main(int argc, char** argv) {
     }
     fs.Flush();
     const double createSeconds = Seconds(start);
-    Bench::PrintFigure({kBench, "small_files_create_files_s", kSmallFiles / createSeconds, "files/s",
-                        "disk_random_4_kib_write_through_per_s", createLimit},
-                       TAim::AtLeast);
+    PrintBesideSingleBlockRate({kBench, "small_files_create_files_s", kSmallFiles / createSeconds, "files/s",
+                                "disk_write_through_4_kib_blocks_per_s", createLimit},
+                               "disk_random_4_kib_write_through_per_s", disk.randomWriteIops);
 
     Remount(fs, container);
     start = Clock::now();
@@ -158,16 +166,16 @@ int main(int argc, char** argv) {
     do ++listed;
     while (fs.FindNext(listing, data));
     fs.FindClose(listing);
-    Bench::PrintFigure({kBench, "small_files_list_files_s", (listed - 2) / Seconds(start), "files/s",
-                        "disk_random_4_kib_read_per_s", listLimit},
-                       TAim::AtLeast);
+    PrintBesideSingleBlockRate({kBench, "small_files_list_files_s", (listed - 2) / Seconds(start), "files/s",
+                                "disk_read_4_kib_blocks_per_s", listLimit},
+                               "disk_random_4_kib_read_per_s", disk.randomReadIops);
 
     start = Clock::now();
     for (int i = 0; i < kSmallFiles; ++i) fs.Remove(FileName(u"/small", i));
     fs.Flush();
-    Bench::PrintFigure({kBench, "small_files_remove_files_s", kSmallFiles / Seconds(start), "files/s",
-                        "disk_random_4_kib_write_through_per_s_times_records_per_block", removeLimit},
-                       TAim::AtLeast);
+    PrintBesideSingleBlockRate({kBench, "small_files_remove_files_s", kSmallFiles / Seconds(start), "files/s",
+                                "disk_write_through_4_kib_blocks_per_s_times_records_per_block", removeLimit},
+                               "disk_random_4_kib_write_through_per_s", disk.randomWriteIops);
     Bench::PrintFigure({kBench, "peak_rss_growth_mib", Bench::PeakResidentMiB() - rssBefore, "MiB",
                         "bounded_whatever_the_file_size", 128},
                        TAim::AtMost);

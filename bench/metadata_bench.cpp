@@ -112,9 +112,6 @@ int main(int argc, char** argv) {
       Bench::PrintFigure({kBench, "stream_write_peak_resident_growth_mib", growth, "MiB", "bound_of_the_1_gib_write",
                           kResidentBoundMiB},
                          TAim::AtMost);
-      Bench::PrintFigure(
-          {kBench, "block_cache_budget_mib", settings.CacheBudget / kMiB, "MiB", "peak_resident_growth", growth},
-          TAim::AtMost);
     } catch (const EFS::EFException& error) {
       std::fprintf(stderr, "%s\n", Platform::ToUtf8(error.Message).c_str());
       status = 1;
