@@ -13,6 +13,9 @@ inline constexpr int kConfWizPage6HelpContext = 1005;
 
 inline constexpr int kFilePropertiesHelpContext = 3001;
 inline constexpr int kFindHelpContext = 3005;
+inline constexpr int kImageViewerHelpContext = 3008;
+inline constexpr int kPdfViewerHelpContext = 3009;
+inline constexpr int kMediaPlayerHelpContext = 3010;
 inline constexpr int kFolderPropertiesHelpContext = 4001;
 inline constexpr int kChangePassHelpContext = 5001;
 inline constexpr int kTempChoiceHelpContext = 6001;
