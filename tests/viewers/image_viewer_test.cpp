@@ -44,13 +44,13 @@ TEST(ImageZoomTable, StepsFromTableAndFreeScales) {
     int out;  // percent after Zoom Out
   };
   const Case cases[] = {
-      {6, 1.0, 150, 50},             // at 100 % on the table
-      {-1, 0.37, 50, 30},            // a fit of 37 %
-      {-1, 1.0, 150, 50},            // actual size, off the table
-      {-1, 150.0, 10000, 10000},     // above the table
-      {-1, 0.02, 5, 5},              // below the table
-      {16, 100.0, 10000, 5000},      // the last entry stays on Zoom In
-      {0, 0.05, 10, 5},              // the first stays on Zoom Out
+      {6, 1.0, 150, 50},          // at 100 % on the table
+      {-1, 0.37, 50, 30},         // a fit of 37 %
+      {-1, 1.0, 150, 50},         // actual size, off the table
+      {-1, 150.0, 10000, 10000},  // above the table
+      {-1, 0.02, 5, 5},           // below the table
+      {16, 100.0, 10000, 5000},   // the last entry stays on Zoom In
+      {0, 0.05, 10, 5},           // the first stays on Zoom Out
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kImageZoomTable[ImageZoomInIndex(c.index, c.scale)], c.in) << c.index << " " << c.scale;
@@ -59,8 +59,8 @@ TEST(ImageZoomTable, StepsFromTableAndFreeScales) {
 }
 
 TEST(ImageDecoderTable, EveryListedExtensionHasAFormatAndUnknownOnesHaveNone) {
-  for (const char* extension : {".psd", ".gif", ".tif", ".sgi", ".pic", ".tga", ".pcx", ".png", ".pcd", ".ppm",
-                                ".pbm", ".cut", ".rla", ".psp", ".jpe", ".jfif", ".dib", ".bmp", ".JPG"})
+  for (const char* extension : {".psd", ".gif", ".tif", ".sgi", ".pic", ".tga", ".pcx", ".png", ".pcd", ".ppm", ".pbm",
+                                ".cut", ".rla", ".psp", ".jpe", ".jfif", ".dib", ".bmp", ".JPG"})
     EXPECT_FALSE(ImageFormatForExtension(QString::fromLatin1(extension)).isEmpty()) << extension;
   EXPECT_EQ(ImageFormatForExtension(QStringLiteral(".jpg")), QByteArray("jpeg"));
   EXPECT_TRUE(ImageFormatForExtension(QStringLiteral(".txt")).isEmpty());

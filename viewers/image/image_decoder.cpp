@@ -11,14 +11,13 @@ namespace {
 // keep their own name, so they fail as unsupported.
 const QHash<QString, QByteArray>& DecoderTable() {
   static const QHash<QString, QByteArray> table = {
-      {".psd", "psd"},   {".pdd", "psd"},   {".gif", "gif"},   {".tiff", "tiff"}, {".tif", "tiff"},
-      {".fax", "tiff"},  {".bw", "sgi"},    {".rgb", "sgi"},   {".rgba", "sgi"},  {".sgi", "sgi"},
-      {".cel", "pic"},   {".pic", "pic"},   {".tga", "tga"},   {".vst", "tga"},   {".icb", "tga"},
-      {".vda", "tga"},   {".win", "tga"},   {".pcx", "pcx"},   {".pcc", "pcx"},   {".scr", "pcx"},
-      {".png", "png"},   {".pcd", "pcd"},   {".ppm", "ppm"},   {".pgm", "pgm"},   {".pbm", "pbm"},
-      {".cut", "cut"},   {".pal", "cut"},   {".rla", "rla"},   {".rpf", "rla"},   {".psp", "psp"},
-      {".jfif", "jpeg"}, {".jpg", "jpeg"},  {".jpeg", "jpeg"}, {".jpe", "jpeg"},  {".rle", "bmp"},
-      {".dib", "bmp"},   {".bmp", "bmp"},
+      {".psd", "psd"},   {".pdd", "psd"},  {".gif", "gif"},   {".tiff", "tiff"}, {".tif", "tiff"}, {".fax", "tiff"},
+      {".bw", "sgi"},    {".rgb", "sgi"},  {".rgba", "sgi"},  {".sgi", "sgi"},   {".cel", "pic"},  {".pic", "pic"},
+      {".tga", "tga"},   {".vst", "tga"},  {".icb", "tga"},   {".vda", "tga"},   {".win", "tga"},  {".pcx", "pcx"},
+      {".pcc", "pcx"},   {".scr", "pcx"},  {".png", "png"},   {".pcd", "pcd"},   {".ppm", "ppm"},  {".pgm", "pgm"},
+      {".pbm", "pbm"},   {".cut", "cut"},  {".pal", "cut"},   {".rla", "rla"},   {".rpf", "rla"},  {".psp", "psp"},
+      {".jfif", "jpeg"}, {".jpg", "jpeg"}, {".jpeg", "jpeg"}, {".jpe", "jpeg"},  {".rle", "bmp"},  {".dib", "bmp"},
+      {".bmp", "bmp"},
   };
   return table;
 }

@@ -129,9 +129,9 @@ void TfmIView::BuildActions() {
   acZoomTo->setEnabled(false);
 
   auto* actions = new TActionList(this);
-  for (QAction* action : {acPrinterSettings, acPrintPreview, acPrint, acMainToolbar, acStatusbar, acNextImage,
-                          acPrevImage, acZoomIn, acZoomOut, acActualSize, acFitImage, acFitWidth, acFitHeight,
-                          acFreeZoom, acZoomTo, acHelp}) {
+  for (QAction* action :
+       {acPrinterSettings, acPrintPreview, acPrint, acMainToolbar, acStatusbar, acNextImage, acPrevImage, acZoomIn,
+        acZoomOut, acActualSize, acFitImage, acFitWidth, acFitHeight, acFreeZoom, acZoomTo, acHelp}) {
     addAction(action);
     actions->Add(action);
   }
@@ -178,8 +178,8 @@ void TfmIView::BuildMenus() {
 }
 
 void TfmIView::BuildToolbar() {
-  const QList<QIcon> icons = ViewerToolIcons(QStringLiteral("ICON_ImageToolButtons_"),
-                                             QStringLiteral("ICON_ImageInactiveToolButtons_"));
+  const QList<QIcon> icons =
+      ViewerToolIcons(QStringLiteral("ICON_ImageToolButtons_"), QStringLiteral("ICON_ImageInactiveToolButtons_"));
   auto icon = [&](int index) { return index < icons.size() ? icons[index] : QIcon(); };
   acPrint->setIcon(icon(0));
   acZoomIn->setIcon(icon(1));
@@ -231,8 +231,8 @@ TfmIView::ShowResult TfmIView::ShowImage(int index, QString& error) {
   TDecodedImage decoded;
   QString engineError;
   try {
-    TEFStreamDevice device(std::make_unique<EFS::TEFStream>(path, EFS::TEFStream::fmOpenRead,
-                                                            record.Owner->Filesystem.get()));
+    TEFStreamDevice device(
+        std::make_unique<EFS::TEFStream>(path, EFS::TEFStream::fmOpenRead, record.Owner->Filesystem.get()));
     decoded = DecodeImage(device, record.Extension);
     device.Release();
     engineError = device.LastError();
@@ -251,10 +251,8 @@ TfmIView::ShowResult TfmIView::ShowImage(int index, QString& error) {
   Secured = (record.Attributes & EFS::eaSecured) != 0;
   StatusPanels[4]->setText(record.Name);
   StatusPanels[2]->setText(FormatSize(static_cast<int64_t>(record.Size)));
-  StatusPanels[3]->setText(QStringLiteral("%1x%2x%3b")
-                               .arg(decoded.image.width())
-                               .arg(decoded.image.height())
-                               .arg(decoded.bitsPerPixel));
+  StatusPanels[3]->setText(
+      QStringLiteral("%1x%2x%3b").arg(decoded.image.width()).arg(decoded.image.height()).arg(decoded.bitsPerPixel));
   ApplyZoomMode();
   return ShowResult::Shown;
 }

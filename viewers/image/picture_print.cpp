@@ -30,9 +30,8 @@ bool PrintPicture(const QImage& picture, const QString& title, QWidget* parent) 
   dialog->setMinMax(1, 1);
   printer.setFromTo(1, 1);
   if (dialog->exec() != QDialog::Accepted) return false;
-  const QByteArray pdf = RenderPagesToPdf(printer, 1, [&](int, QPainter& painter, const QRect& area) {
-    PaintPictureOnPage(picture, painter, area);
-  });
+  const QByteArray pdf = RenderPagesToPdf(
+      printer, 1, [&](int, QPainter& painter, const QRect& area) { PaintPictureOnPage(picture, painter, area); });
   const QString failure = SendPdfToPrinter(pdf, printer, title);
   if (!failure.isEmpty())
     WideMessageDlg(Translation::Translate("Failed to Print the document!"), DialogType::Error, DialogButton::OK, 0);

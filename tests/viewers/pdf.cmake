@@ -1,0 +1,9 @@
+# The PDF viewer over documents written by the tests into a real safe.
+if(NOT TARGET kelvane_viewers_media_testing)
+  return()
+endif()
+kelvane_add_test(viewers_pdf_tests
+  SOURCES ${KELVANE_TEST_DIR}/pdf_viewer_test.cpp
+  LIBS kelvane_viewers_media_testing
+  LABELS "viewers;window"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
