@@ -3,7 +3,8 @@
 if(NOT TARGET kelvane_viewers OR NOT TARGET kelvane_fileman_window_testing)
   return()
 endif()
-add_library(kelvane_viewers_media_testing STATIC ${KELVANE_TEST_DIR}/media_support/pdf_builder.cpp
+add_library(kelvane_viewers_media_testing STATIC ${KELVANE_TEST_DIR}/media_support/media_builder.cpp
+                                                 ${KELVANE_TEST_DIR}/media_support/pdf_builder.cpp
                                                  ${KELVANE_TEST_DIR}/media_support/viewer_safe_fixture.cpp)
 target_include_directories(kelvane_viewers_media_testing PUBLIC ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(kelvane_viewers_media_testing PUBLIC kelvane_fileman_window_testing kelvane_viewers)

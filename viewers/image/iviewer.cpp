@@ -34,7 +34,7 @@
 namespace {
 
 QAction* NewAction(QObject* owner, const char* name, const char* caption) {
-  auto* action = new QAction(N_(caption), owner);
+  auto* action = new QAction(caption, owner);
   action->setObjectName(QString::fromLatin1(name));
   return action;
 }
@@ -87,22 +87,22 @@ TfmIView::TfmIView(QWidget* owner)
 }
 
 void TfmIView::BuildActions() {
-  acPrinterSettings = NewAction(this, "acPrinterSettings", "Printer Settings...");
-  acPrintPreview = NewAction(this, "acPrintPreview", "Print Preview");
-  acPrint = NewAction(this, "acPrint", "Print Image...");
-  acMainToolbar = NewAction(this, "acMainToolbar", "Main Toolbar");
-  acStatusbar = NewAction(this, "acStatusbar", "Status Bar");
-  acNextImage = NewAction(this, "acNextImage", "Next Image");
-  acPrevImage = NewAction(this, "acPrevImage", "Previous Image");
-  acZoomIn = NewAction(this, "acZoomIn", "Zoom In");
-  acZoomOut = NewAction(this, "acZoomOut", "Zoom Out");
-  acActualSize = NewAction(this, "acActualSize", "Actual Size");
-  acFitImage = NewAction(this, "acFitImage", "Fit Image");
-  acFitWidth = NewAction(this, "acFitWidth", "Fit Width");
-  acFitHeight = NewAction(this, "acFitHeight", "Fit Height");
-  acFreeZoom = NewAction(this, "acFreeZoom", "Free Zoom");
-  acZoomTo = NewAction(this, "acZoomTo", "Zoom To...");
-  acHelp = NewAction(this, "acHelp", "Help");
+  acPrinterSettings = NewAction(this, "acPrinterSettings", N_("Printer Settings..."));
+  acPrintPreview = NewAction(this, "acPrintPreview", N_("Print Preview"));
+  acPrint = NewAction(this, "acPrint", N_("Print Image..."));
+  acMainToolbar = NewAction(this, "acMainToolbar", N_("Main Toolbar"));
+  acStatusbar = NewAction(this, "acStatusbar", N_("Status Bar"));
+  acNextImage = NewAction(this, "acNextImage", N_("Next Image"));
+  acPrevImage = NewAction(this, "acPrevImage", N_("Previous Image"));
+  acZoomIn = NewAction(this, "acZoomIn", N_("Zoom In"));
+  acZoomOut = NewAction(this, "acZoomOut", N_("Zoom Out"));
+  acActualSize = NewAction(this, "acActualSize", N_("Actual Size"));
+  acFitImage = NewAction(this, "acFitImage", N_("Fit Image"));
+  acFitWidth = NewAction(this, "acFitWidth", N_("Fit Width"));
+  acFitHeight = NewAction(this, "acFitHeight", N_("Fit Height"));
+  acFreeZoom = NewAction(this, "acFreeZoom", N_("Free Zoom"));
+  acZoomTo = NewAction(this, "acZoomTo", N_("Zoom To..."));
+  acHelp = NewAction(this, "acHelp", N_("Help"));
 
   acPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   acNextImage->setShortcut(QKeySequence(Qt::Key_PageDown));

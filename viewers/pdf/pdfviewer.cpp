@@ -38,7 +38,7 @@ namespace {
 constexpr int kPageRole = Qt::UserRole;
 
 QAction* NewAction(QObject* owner, const char* name, const char* caption) {
-  auto* action = new QAction(N_(caption), owner);
+  auto* action = new QAction(caption, owner);
   action->setObjectName(QString::fromLatin1(name));
   return action;
 }
@@ -82,23 +82,23 @@ TfmPDFView::~TfmPDFView() {
 }
 
 void TfmPDFView::BuildActions() {
-  acPrinterSettings = NewAction(this, "acPrinterSettings", "Printer Settings");
-  acPrintPreview = NewAction(this, "acPrintPreview", "Print Preview");
-  acPrint = NewAction(this, "acPrint", "Print Document...");
-  acMainToolbar = NewAction(this, "acMainToolbar", "Main Toolbar");
-  acNavToolbar = NewAction(this, "acNavToolbar", "Navigation Toolbar");
-  acNextPage = NewAction(this, "acNextPage", "Next Page");
-  acPrevPage = NewAction(this, "acPrevPage", "Previous Page");
-  acFirstPage = NewAction(this, "acFirstPage", "First Page");
-  acLastPage = NewAction(this, "acLastPage", "Last Page");
-  acZoomIn = NewAction(this, "acZoomIn", "Zoom In");
-  acZoomOut = NewAction(this, "acZoomOut", "Zoom Out");
-  acActualSize = NewAction(this, "acActualSize", "Actual Size");
-  acFitPage = NewAction(this, "acFitPage", "Fit Page");
-  acFitWidth = NewAction(this, "acFitWidth", "Fit Width");
-  acFitHeight = NewAction(this, "acFitHeight", "Fit Height");
-  acFreeZoom = NewAction(this, "acFreeZoom", "Free Zoom");
-  acHelp = NewAction(this, "acHelp", "Help");
+  acPrinterSettings = NewAction(this, "acPrinterSettings", N_("Printer Settings"));
+  acPrintPreview = NewAction(this, "acPrintPreview", N_("Print Preview"));
+  acPrint = NewAction(this, "acPrint", N_("Print Document..."));
+  acMainToolbar = NewAction(this, "acMainToolbar", N_("Main Toolbar"));
+  acNavToolbar = NewAction(this, "acNavToolbar", N_("Navigation Toolbar"));
+  acNextPage = NewAction(this, "acNextPage", N_("Next Page"));
+  acPrevPage = NewAction(this, "acPrevPage", N_("Previous Page"));
+  acFirstPage = NewAction(this, "acFirstPage", N_("First Page"));
+  acLastPage = NewAction(this, "acLastPage", N_("Last Page"));
+  acZoomIn = NewAction(this, "acZoomIn", N_("Zoom In"));
+  acZoomOut = NewAction(this, "acZoomOut", N_("Zoom Out"));
+  acActualSize = NewAction(this, "acActualSize", N_("Actual Size"));
+  acFitPage = NewAction(this, "acFitPage", N_("Fit Page"));
+  acFitWidth = NewAction(this, "acFitWidth", N_("Fit Width"));
+  acFitHeight = NewAction(this, "acFitHeight", N_("Fit Height"));
+  acFreeZoom = NewAction(this, "acFreeZoom", N_("Free Zoom"));
+  acHelp = NewAction(this, "acHelp", N_("Help"));
 
   // The Right arrow turns the page; Fit Width is chosen from the menus.
   acNextPage->setShortcut(QKeySequence(Qt::Key_Right));

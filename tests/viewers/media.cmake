@@ -1,0 +1,16 @@
+# The media player over short WAV and AVI files written by the tests into a real safe.
+if(NOT TARGET kelvane_viewers_media_testing)
+  return()
+endif()
+kelvane_add_test(viewers_media_tests
+  SOURCES ${KELVANE_TEST_DIR}/media_player_test.cpp
+  LIBS kelvane_viewers_media_testing
+  LABELS "viewers;window"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The same where no media back end can be had.
+kelvane_add_test(viewers_media_no_backend_tests
+  SOURCES ${KELVANE_TEST_DIR}/media_no_backend_test.cpp
+  LIBS kelvane_viewers_media_testing
+  LABELS "viewers;window"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=none")
