@@ -14,3 +14,12 @@ kelvane_add_test(viewers_media_no_backend_tests
   LIBS kelvane_viewers_media_testing
   LABELS "viewers;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=none")
+
+# No clear copy of a viewed picture, PDF or medium on the disk, watched with strace where it is
+# installed.
+kelvane_add_test(viewers_media_no_leak_tests
+  SOURCES ${KELVANE_TEST_DIR}/media_no_leak_test.cpp
+  LIBS kelvane_viewers_media_testing
+  LABELS "viewers;window"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  TIMEOUT 400)

@@ -20,6 +20,7 @@
 #include "ui/action_list.h"
 #include "ui/core/help_contexts.h"
 #include "ui/core/translation.h"
+#include "ui/form_translator.h"
 #include "ui/help_request.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
@@ -81,6 +82,8 @@ TfmIView::TfmIView(QWidget* owner)
     else
       acZoomOutExecute();
   });
+  // File names and numbers, never message ids.
+  for (QLabel* panel : StatusPanels) IgnoreTranslation(panel);
   SetHelpContext(kImageViewerHelpContext);
   TranslateComponent();
   UpdateNavigation();

@@ -12,6 +12,7 @@
 #include "engine/efstream.h"
 #include "ui/core/help_contexts.h"
 #include "ui/core/translation.h"
+#include "ui/form_translator.h"
 #include "ui/run_handler.h"
 #include "ui/widgets/centre_on_screen.h"
 #include "viewers/image/viewer_images.h"
@@ -100,6 +101,7 @@ TfmMovie::TfmMovie(QWidget* owner)
   });
   ConnectHandler(VolumeBar, &QSlider::valueChanged, this,
                  [this](int position) { Control->SetVolume(VolumeToDirectShow(position)); });
+  IgnoreTranslation(lbTime);
   SetHelpContext(kMediaPlayerHelpContext);
   TranslateComponent();
 }

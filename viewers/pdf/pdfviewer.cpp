@@ -23,6 +23,7 @@
 #include "ui/action_list.h"
 #include "ui/core/help_contexts.h"
 #include "ui/core/translation.h"
+#include "ui/form_translator.h"
 #include "ui/help_request.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
@@ -72,6 +73,8 @@ TfmPDFView::TfmPDFView(QWidget* owner)
   BuildLayout();
   BuildMenus();
   SaveMenu();
+  // The document's own titles, never message ids.
+  IgnoreTranslation(tvBookMarks);
   SetHelpContext(kPdfViewerHelpContext);
   TranslateComponent();
 }
