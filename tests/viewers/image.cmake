@@ -15,3 +15,10 @@ kelvane_add_test(viewers_image_tests
   LIBS kelvane_viewers_media_testing
   LABELS "viewers;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# Printing without a clear copy on disk, shared by the image and PDF viewers.
+kelvane_add_test(viewers_print_tests
+  SOURCES ${KELVANE_TEST_DIR}/image_print_test.cpp
+  LIBS kelvane_viewers_media_testing
+  LABELS "viewers;window"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
