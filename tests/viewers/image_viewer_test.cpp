@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "fileman/ui/elided_label.h"
 #include "viewers/image/image_decoder.h"
 #include "viewers/image/image_zoom.h"
 #include "viewers/image/iviewer.h"
@@ -33,7 +34,9 @@ class ImageViewerTest : public ViewerTesting::ViewerSafeTest {
     if (error) *error = result;
     return viewer;
   }
-  static QString Panel(const TfmIView& viewer, int panel) { return viewer.StatusPanels[panel]->text(); }
+  static QString Panel(const TfmIView& viewer, int panel) {
+    return panel == 4 ? viewer.NamePanel->FullText() : viewer.StatusPanels[panel]->text();
+  }
 };
 
 TEST(ImageZoomTable, StepsFromTableAndFreeScales) {

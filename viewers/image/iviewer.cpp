@@ -16,6 +16,7 @@
 #include "engine/path.h"
 #include "fileman/display_text.h"
 #include "fileman/fileman.h"
+#include "fileman/ui/elided_label.h"
 #include "platform/wide_exception.h"
 #include "ui/action_list.h"
 #include "ui/core/help_contexts.h"
@@ -57,7 +58,7 @@ TfmIView::TfmIView(QWidget* owner)
   Status->setSizeGripEnabled(false);
   const int widths[5] = {50, 50, 70, 100, 50};
   for (int panel = 0; panel < 5; ++panel) {
-    StatusPanels[panel] = new QLabel(Status);
+    StatusPanels[panel] = panel == 4 ? (NamePanel = new TElidedLabel(Status)) : new QLabel(Status);
     StatusPanels[panel]->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
     StatusPanels[panel]->setMinimumWidth(widths[panel]);
     Status->addWidget(StatusPanels[panel], panel == 4 ? 1 : 0);
@@ -252,7 +253,7 @@ TfmIView::ShowResult TfmIView::ShowImage(int index, QString& error) {
   }
   Viewer->SetImage(decoded.image);
   Secured = (record.Attributes & EFS::eaSecured) != 0;
-  StatusPanels[4]->setText(record.Name);
+  NamePanel->SetFullText(record.Name);
   StatusPanels[2]->setText(FormatSize(static_cast<int64_t>(record.Size)));
   StatusPanels[3]->setText(
       QStringLiteral("%1x%2x%3b").arg(decoded.image.width()).arg(decoded.image.height()).arg(decoded.bitsPerPixel));

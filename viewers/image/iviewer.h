@@ -15,6 +15,7 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 class QToolBar;
+class TElidedLabel;
 class TZoomImageView;
 
 class TfmIView : public TGTForm {
@@ -47,6 +48,8 @@ class TfmIView : public TGTForm {
   QToolBar* tbMainToolbar;
   QStatusBar* Status;
   QLabel* StatusPanels[5];
+  // Panel 4: the file name, shortened in the middle when it is long.
+  TElidedLabel* NamePanel;
   QMenu* ZoomPopup;
 
   QAction* acPrinterSettings;

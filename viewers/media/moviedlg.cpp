@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
@@ -85,6 +86,13 @@ TfmMovie::TfmMovie(QWidget* owner)
   toolLayout->addWidget(TrackBar);
   toolLayout->addLayout(buttonRow);
   toolLayout->addWidget(timePanel);
+  // Room for the longest status and the longest time the labels will show.
+  const QFontMetrics metrics(lbTime->font());
+  lbTime->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("00:00:00 / 00:00:00")) + 2);
+  int statusWidth = 0;
+  for (const char* status : {N_("Playing"), N_("Paused"), N_("Stopped")})
+    statusWidth = qMax(statusWidth, metrics.horizontalAdvance(Translation::Translate(status)));
+  lbStatus->setMinimumWidth(statusWidth + 2);
   ToolPanel->setFixedHeight(ToolPanel->sizeHint().height());
 
   // The video panel is placed by hand; the tool panel sits below it.
