@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 #include "fileman/ui/elided_label.h"
 #include "viewers/image/image_decoder.h"
@@ -184,7 +185,8 @@ TEST_F(ImageViewerTest, ADamagedOrUndecodablePictureFailsTheOpeningWithoutDividi
     viewer->acFitImage->trigger();
     viewer->acZoomInExecute();
     viewer->acZoomOutExecute();
-    EXPECT_GT(viewer->Scale(), 0) << c.name;
+    EXPECT_TRUE(std::isfinite(viewer->Scale()) && viewer->Scale() > 0) << c.name;
+    EXPECT_EQ(viewer->StatusPanels[1]->text(), QStringLiteral("%1%").arg(ScalePercent(viewer->Scale()))) << c.name;
     Engine().Remove((QStringLiteral("/pics/") + c.name).toStdU16String());
   }
   EXPECT_TRUE(answerer.Asked().empty());

@@ -114,6 +114,12 @@ TEST_F(MediaPlayerTest, AVideoSetsTheSmallestWindowAndFillsItAsItGrows) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window->Panel->size(), QSize(640, 600 - window->ToolPanel->height()));
   EXPECT_EQ(window->Control->VideoWindow()->size(), window->Panel->size());
+
+  // A double click on the video turns full screen on, and the next one off.
+  QTest::mouseDClick(window->Panel, Qt::LeftButton);
+  EXPECT_TRUE(window->Control->FullScreen());
+  window->PanelDblClick();
+  EXPECT_FALSE(window->Control->FullScreen());
 }
 
 TEST_F(MediaPlayerTest, ClosingTheWindowReleasesTheStreamSoTheFileCanBeRemoved) {

@@ -3,10 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <functional>
 
+#include "ui/core/translation.h"
 #include "ui/support/modal_driver.h"
 #include "viewers/image/zoom_image_view.h"
 #include "viewers/media_support/pdf_builder.h"
@@ -89,6 +92,31 @@ TEST_F(PdfViewerTest, OpensOnTheFirstPageAndTurnsPages) {
   EXPECT_EQ(viewer->Page, 2);
   QTest::keyClick(viewer.get(), Qt::Key_Home);
   EXPECT_EQ(viewer->Page, 1);
+
+  // The page box follows a change of language.
+  Translation::UseLanguage(QStringLiteral("de"));
+  viewer->Retranslate();
+  EXPECT_EQ(viewer->edPage->text(), QStringLiteral("1 von 3"));
+  EXPECT_EQ(viewer->acNextPage->text(), QStringLiteral("Nächste Seite"));
+}
+
+TEST_F(PdfViewerTest, TheWheelScrollsThePageDownAndSidewaysWithShift) {
+  auto viewer = Open(PdfSpec());                                   // a letter page
+  for (int step = 0; step < 5; ++step) viewer->acZoomInExecute();  // 300 %: larger than the view both ways
+  QScrollBar* down = viewer->Viewer->verticalScrollBar();
+  QScrollBar* across = viewer->Viewer->horizontalScrollBar();
+  ASSERT_GT(down->maximum(), 0);
+  QWidget* page = viewer->Viewer->viewport();
+  const QPointF at(20, 20);
+  QWheelEvent backward(at, page->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(page, &backward);
+  EXPECT_GT(down->value(), 0);
+  EXPECT_EQ(across->value(), 0);
+  QWheelEvent sideways(at, page->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                       Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(page, &sideways);
+  EXPECT_GT(across->value(), 0);
 }
 
 TEST_F(PdfViewerTest, APageOfItsOwnDisablesEveryPageCommand) {

@@ -1,5 +1,6 @@
 #include "viewers/image/zoom_image_view.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -98,6 +99,9 @@ void TZoomImageView::wheelEvent(QWheelEvent* event) {
     event->accept();
     return;
   }
-  QScrollArea::wheelEvent(event);
+  // Line steps, the system's number per notch: down for a forward turn, sideways with Shift.
+  const int notches = event->angleDelta().y() / 120;
+  QScrollBar* bar = (event->modifiers() & Qt::ShiftModifier) ? horizontalScrollBar() : verticalScrollBar();
+  bar->setValue(bar->value() - notches * QApplication::wheelScrollLines() * bar->singleStep());
   event->accept();
 }

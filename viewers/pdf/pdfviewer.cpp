@@ -248,6 +248,11 @@ void TfmPDFView::BuildLayout() {
   });
 }
 
+void TfmPDFView::Retranslate() {
+  TGTForm::Retranslate();
+  if (PageCount() > 0) UpdatePageLabel();
+}
+
 int TfmPDFView::PageCount() const { return Document->pageCount(); }
 
 QString TfmPDFView::OpenDocument(std::unique_ptr<EFS::TEFStream> stream, bool secured) {

@@ -35,6 +35,7 @@ class TfmPDFView : public TGTForm {
   // Takes over the stream and opens the document: an empty string when it is shown, else the
   // error text for the caller, which drops the tab (the stream is released with the viewer).
   QString OpenDocument(std::unique_ptr<EFS::TEFStream> stream, bool secured);
+  void Retranslate() override;
 
   // Renders the current page at the current zoom; false when it could not be rendered.
   bool RenderPage();
