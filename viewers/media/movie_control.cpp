@@ -15,6 +15,7 @@
 
 #include "engine/efstream.h"
 #include "ui/core/translation.h"
+#include "ui/run_handler.h"
 #include "viewers/media/media_units.h"
 #include "viewers/stream/ef_stream_device.h"
 
@@ -70,11 +71,11 @@ QString TMovieControl::Open(std::unique_ptr<EFS::TEFStream> stream, const QStrin
     return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::InvalidMedia ||
            status == QMediaPlayer::BufferedMedia || player_->error() != QMediaPlayer::NoError;
   };
-  connect(player_, &QMediaPlayer::mediaStatusChanged, &loop, [&] {
+  ConnectHandler(player_, &QMediaPlayer::mediaStatusChanged, &loop, [&] {
     if (settled()) loop.quit();
   });
-  connect(player_, &QMediaPlayer::errorOccurred, &loop, [&] { loop.quit(); });
-  connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+  ConnectHandler(player_, &QMediaPlayer::errorOccurred, &loop, &QEventLoop::quit);
+  ConnectHandler(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
   player_->setSourceDevice(device_.get(), QUrl(QStringLiteral("kelvane:") + name));
   if (!settled()) {
     timeout.start(loadTimeoutMs);
@@ -95,8 +96,8 @@ QString TMovieControl::Open(std::unique_ptr<EFS::TEFStream> stream, const QStrin
     QEventLoop frame;
     QTimer frameTimeout;
     frameTimeout.setSingleShot(true);
-    connect(videoWindow_->videoSink(), &QVideoSink::videoSizeChanged, &frame, &QEventLoop::quit);
-    connect(&frameTimeout, &QTimer::timeout, &frame, &QEventLoop::quit);
+    ConnectHandler(videoWindow_->videoSink(), &QVideoSink::videoSizeChanged, &frame, &QEventLoop::quit);
+    ConnectHandler(&frameTimeout, &QTimer::timeout, &frame, &QEventLoop::quit);
     if (videoWindow_->videoSink()->videoSize().isEmpty() &&
         player_->metaData().value(QMediaMetaData::Resolution).toSize().isEmpty()) {
       frameTimeout.start(qMin(loadTimeoutMs, 3000));
