@@ -12,8 +12,10 @@ packages=(
   # windows, translations, viewers
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-pdf-dev qt6-multimedia-dev
   qt6-image-formats-plugins libqt6svg6 qt6-svg-dev libgl-dev gettext adwaita-icon-theme
-  # real windows in smoke tests
-  xvfb xauth
+  # the print system's client, which the viewers pipe their jobs to
+  cups-client
+  # real windows in smoke tests; the viewers' no-leak test watches file calls
+  xvfb xauth strace
 )
 
 missing=()
