@@ -246,6 +246,16 @@ TEST_F(PdfViewerTest, AFileThatIsNoPdfFailsTheOpening) {
             QStringLiteral("Unable to Open the document!"));
 }
 
+TEST_F(PdfViewerTest, AnEngineErrorWhileLoadingGivesTheEnginesText) {
+  WriteSafeFile(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(Pages(1)));
+  auto stream = OpenSafeStream(QStringLiteral("/doc.pdf"));
+  Engine().Close(stream->Handle());  // every read of the stream now fails in the engine
+  TfmPDFView viewer;
+  const QString error = viewer.OpenDocument(std::move(stream), false);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_NE(error, QStringLiteral("Unable to Open the document!"));
+}
+
 TEST_F(PdfViewerTest, ClosingTheViewerReleasesTheFile) {
   {
     auto viewer = Open(Pages(1));
