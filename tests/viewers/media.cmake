@@ -6,14 +6,14 @@ kelvane_add_test(viewers_media_tests
   SOURCES ${KELVANE_TEST_DIR}/media_player_test.cpp
   LIBS kelvane_viewers_media_testing
   LABELS "viewers;window"
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVANE_VIEWER_MEDIA_LSAN}")
 
 # The same where no media back end can be had.
 kelvane_add_test(viewers_media_no_backend_tests
   SOURCES ${KELVANE_TEST_DIR}/media_no_backend_test.cpp
   LIBS kelvane_viewers_media_testing
   LABELS "viewers;window"
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=none")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=none;${KELVANE_VIEWER_MEDIA_LSAN}")
 
 # No clear copy of a viewed picture, PDF or medium on the disk, watched with strace where it is
 # installed.
@@ -21,5 +21,5 @@ kelvane_add_test(viewers_media_no_leak_tests
   SOURCES ${KELVANE_TEST_DIR}/media_no_leak_test.cpp
   LIBS kelvane_viewers_media_testing
   LABELS "viewers;window"
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVANE_VIEWER_MEDIA_LSAN}"
   TIMEOUT 400)

@@ -139,6 +139,11 @@ TEST_F(MediaNoLeakTest, NoFileHoldsTheMarkerOutsideTheContainer) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QString::fromLatin1(kMarkerVariable), QString::fromLatin1(marker));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // The leak checker of a sanitizer build cannot run under strace; leaks are the other tests' job.
+  const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+  environment.insert(
+      QStringLiteral("ASAN_OPTIONS"),
+      sanitizer + (sanitizer.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("detect_leaks=0"));
   child.setProcessEnvironment(environment);
   child.setProcessChannelMode(QProcess::MergedChannels);
   const QStringList scenario = {QCoreApplication::applicationFilePath(),

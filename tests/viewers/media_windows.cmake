@@ -7,7 +7,7 @@ kelvane_add_test(viewers_media_fit_tests
   SOURCES ${KELVANE_TEST_DIR}/media_fit_test.cpp
   LIBS kelvane_viewers_media_testing
   LABELS "viewers;window"
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVANE_VIEWER_MEDIA_LSAN}")
 
 # The smoke run that shows each of these viewers, in English and German, under Xvfb and keeps
 # their screenshots in build/<config>/screenshots/viewers-media.

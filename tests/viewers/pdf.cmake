@@ -6,4 +6,4 @@ kelvane_add_test(viewers_pdf_tests
   SOURCES ${KELVANE_TEST_DIR}/pdf_viewer_test.cpp
   LIBS kelvane_viewers_media_testing
   LABELS "viewers;window"
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVANE_VIEWER_MEDIA_LSAN}")
