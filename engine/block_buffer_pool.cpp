@@ -35,16 +35,17 @@ TPool& Pool() {
 
 uint8_t* Take(uint16_t size, bool zeroed) {
   const size_t bytes = Rounded(size);
-  uint8_t* buffer = nullptr;
   if (bytes == kBlockBufferAlignment) {
     TPool& pool = Pool();
     std::lock_guard<std::mutex> guard(pool.lock);
     if (!pool.kept.empty()) {
-      buffer = pool.kept.back();
+      // Kept buffers were wiped when they came back: they are zeros already.
+      uint8_t* buffer = pool.kept.back();
       pool.kept.pop_back();
+      return buffer;
     }
   }
-  if (!buffer) buffer = static_cast<uint8_t*>(std::aligned_alloc(kBlockBufferAlignment, bytes));
+  uint8_t* buffer = static_cast<uint8_t*>(std::aligned_alloc(kBlockBufferAlignment, bytes));
   if (!buffer) throw std::bad_alloc();
   if (zeroed) std::memset(buffer, 0, bytes);
   return buffer;

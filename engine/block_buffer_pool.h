@@ -6,7 +6,8 @@
 
 namespace EFS::BlockBuffers {
 
-// An aligned buffer of at least size bytes, zeroed where asked; raises std::bad_alloc.
+// An aligned buffer of at least size bytes, zeroed where asked (a kept buffer is zeros anyway);
+// raises std::bad_alloc.
 uint8_t* Take(uint16_t size, bool zeroed);
 // Gives back a buffer Take gave for the same size, wiped first: no clear data outlives its block.
 void Give(uint8_t* buffer, uint16_t size);
