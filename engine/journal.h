@@ -2,7 +2,8 @@
 // The redo journal of one file system. Journaled streams (bitmaps, inode records, extension
 // blocks, directory data) read and write private copies inside a transaction; Commit folds a
 // transaction's changed blocks into the journal cache, which later reads see, and into the open
-// group. A group goes to the writer thread when it holds GroupBlockLimit blocks or
+// group. The journal cache keeps what the container does not hold yet; blocks whose groups are
+// written go when it grows past its limit. A group goes to the writer thread when it holds GroupBlockLimit blocks or
 // HandOverInterval has passed since the last hand-over; the writer lays it down in the journal
 // area as one record, marks it complete, writes its blocks home and marks it written. At the
 // next mount after a crash, Replay writes home every complete group not marked written.
@@ -121,6 +122,8 @@ class TJournal final : public TEFThread {
   void HandOverOpenGroup();
   void Recycle(TGroup group);
   bool Pending(uint64_t first, uint64_t count);
+  // Keeps the journal cache near its limit by dropping blocks that their home places hold.
+  void TrimCache();
 
   // Writer thread.
   void WriteGroup(TTransaction& group);
@@ -145,8 +148,11 @@ class TJournal final : public TEFThread {
   std::unique_ptr<TJournalHandle> handle_;
   Platform::Clock::time_point lastHandOver_;
   bool handOverNow_ = false;
-  // The newest committed version of every journaled block used since mount.
+  // The newest committed version of the journaled blocks in use: every block a group not yet
+  // written holds, every bitmap page, and as many others as the limit allows.
   TBlockCache cache_;
+  // The size at which the cache is trimmed next: a trim that could drop little waits for growth.
+  uint32_t trimAt_ = 0;
   Platform::ManualResetEvent wake_{false};
   std::unique_ptr<TDataStream> stream_;
   uint64_t lastGroupId_ = 0;
