@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/block_manager.h"
+#include "engine/io_scheduler.h"
 
 namespace EFS {
 
@@ -126,6 +127,34 @@ void TJournal::TrimCache() {
 }
 
 void TJournal::ReleaseBlock(TBlock* block) { block->Unpin(); }
+
+void TJournal::ReadAhead(std::span<const uint64_t> numbers) {
+  std::vector<uint64_t> wanted(numbers.begin(), numbers.end());
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  const uint64_t total = manager_.Superblock().TotalBlocks();
+  std::erase_if(wanted, [&](uint64_t number) {
+    return number < 2 || number >= total || (handle_ && handle_->Copies.Contains(number)) || cache_.Contains(number) ||
+           manager_.IsCached(number) || manager_.IsFresh(number);
+  });
+  if (wanted.empty()) return;
+  std::vector<TBlock*> reads;
+  reads.reserve(wanted.size());
+  for (uint64_t number : wanted) {
+    reads.push_back(new TBlock(manager_.Superblock().BlockSize(), number, TBlock::TToBeRead{}));
+  }
+  // In block order, so that the scheduler joins neighbours into one transfer.
+  manager_.Submit(reads, ioRead);
+  for (TBlock* block : reads) block->WaitIO();
+  for (TBlock* block : reads) {
+    if (block->Error() == beNone && block->HasFlag(bfValid)) {
+      cache_.Put(block);
+    } else {
+      delete block;
+    }
+  }
+  TrimCache();
+}
 
 void TJournal::AddBlock(uint64_t number) {
   // A journal cache version of a block that was free is of no value.

@@ -68,6 +68,11 @@ class TJournal final : public TEFThread {
   // The newest version of the block, pinned: the transaction's copy, else the committed one.
   TBlock* GetBlockForRead(uint64_t number);
   void ReleaseBlock(TBlock* block);
+  // Reads the blocks the journal cache lacks all at once, several transfers in flight, and keeps
+  // them in the journal cache, so that the reads that follow find them there. Blocks the block
+  // cache holds or that were taken into use unwritten are left to those reads; a block that
+  // cannot be read is left out, and its own read raises the error.
+  void ReadAhead(std::span<const uint64_t> numbers);
   // Takes a block into the journal cache for a journaled stream; a free block's bit is set.
   void AddBlock(uint64_t number);
   // Folds the transaction into the journal cache and the open group, which also records the
