@@ -1,6 +1,7 @@
 #pragma once
 // Block buffers of one page are taken and given back at the rate blocks pass through the cache:
-// a small pool of them spares the allocator its slow aligned path.
+// a pool of them, filled in slabs, spares the allocator its slow aligned path and keeps the
+// buffers apart from the small objects around them. It keeps as many as were ever in use at once.
 #include <cstddef>
 #include <cstdint>
 

@@ -48,8 +48,11 @@ class TJournal final : public TEFThread {
     using EFException::EFException;
   };
 
-  // Groups in flight at most: BeginTransaction waits while all are queued or being written.
-  static constexpr size_t kGroupCount = 256;
+  // Groups in flight at most: BeginTransaction waits while all are queued or being written. Each
+  // holds a copy of up to GroupBlockLimit blocks, so this bounds the memory a writer that falls
+  // behind the callers costs (32 x 100 blocks: 12.5 MiB); the callers can go no faster than the
+  // writer for long anyway.
+  static constexpr size_t kGroupCount = 32;
   static constexpr std::chrono::milliseconds kStopPoll{500};
 
   TJournal(TBlockManager& manager, const TJournalSettings& settings);
