@@ -9,6 +9,10 @@
 // system has not yet allocated costs that file system a journal commit of its own.
 //
 //   efs_bench [folder for the container, default "."] [large file in MiB, default 1024]
+//   efs_bench [folder] [large file in MiB] --memory [small files, default 100000]
+// The second form measures only the peak resident memory of the whole process while the small
+// files (in folders of 1000) and the large file are written, flushed, read back after a remount
+// and listed: a soak-size run, for the memory the engine's caches may take whatever it touched.
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,11 +80,81 @@ void PrintBesideSingleBlockRate(const Bench::TFigure& figure, std::string_view r
   Bench::FigureLine(figure).Number(rateName, rate).Text("aim", "at least").Print();
 }
 
+// Writes the small files and the large file, remounts, reads them all back; false when a file
+// reads back wrong.
+bool TouchManyFiles(EFS::TEFilesystem& fs, EFS::IContainer& container, int files, uint64_t largeBytes) {
+  constexpr int kPerFolder = 1000;
+  std::vector<uint8_t> small(kSmallFileSize);
+  uint64_t moved = 0;
+  auto folderOf = [](int i) { return u"/m" + Platform::FromUtf8(std::to_string(i / kPerFolder)); };
+  for (int i = 0; i < files; ++i) {
+    if (i % kPerFolder == 0) fs.MakeDir(folderOf(i));
+    small[0] = static_cast<uint8_t>(i);
+    const uint64_t handle = fs.Open(FileName(folderOf(i), i), 0x2A0, 0, EFS::odCreateNew, 0, 0);
+    fs.Write(handle, small.data(), small.size(), moved);
+    fs.Close(handle);
+  }
+  std::vector<uint8_t> chunk(kChunk, 0x5A);
+  uint64_t handle = fs.Open(u"/large", 0x2A0, 0, EFS::odCreateNew, 0, 0);
+  for (uint64_t done = 0; done < largeBytes; done += kChunk) fs.Write(handle, chunk.data(), chunk.size(), moved);
+  fs.Close(handle);
+  Remount(fs, container);
+  for (int i = 0; i < files; ++i) {
+    handle = fs.Open(FileName(folderOf(i), i), 0x2A0, 0, EFS::odOpenExisting, 0, 0);
+    fs.Read(handle, small.data(), small.size(), moved);
+    fs.Close(handle);
+    if (moved != kSmallFileSize || small[0] != static_cast<uint8_t>(i)) return false;
+  }
+  handle = fs.Open(u"/large", 0x2A0, 0, EFS::odOpenExisting, 0, 0);
+  for (uint64_t done = 0; done < largeBytes; done += kChunk) fs.Read(handle, chunk.data(), chunk.size(), moved);
+  fs.Close(handle);
+  return true;
+}
+
+int MemoryRun(const std::string& folder, uint64_t largeBytes, int files) {
+  const std::string path = folder + "/efs_bench_memory.efs";
+  // A 4 KiB file takes its data block, its inode block and a share of its folder's records.
+  const uint64_t bytes = largeBytes + static_cast<uint64_t>(files) * 3 * 4096 + kContainerSlack;
+  if (!Bench::MakeContainerFile(path, bytes, Bench::TContainerSpace::Written)) {
+    std::fprintf(stderr, "cannot create %s\n", path.c_str());
+    return 1;
+  }
+  EFS::TWinfileContainer container;
+  container.Mount(EFS::IContainer::kModeReadWrite, Platform::FromUtf8(path));
+  EFS::TEFilesystem fs;
+  int status = 0;
+  try {
+    fs.Init();
+    fs.Format(&container, 4096, kPassphrase, sizeof kPassphrase - 1);
+    Bench::ResetPeakResident();
+    if (!TouchManyFiles(fs, container, files, largeBytes)) {
+      std::fprintf(stderr, "a small file reads back wrong\n");
+      status = 1;
+    }
+    fs.Unmount();
+    Bench::FigureLine(
+        {kBench, "peak_resident_mib_many_files_and_a_large_file", Bench::PeakResidentMiB(), "MiB", "set_bound", 100})
+        .Number("small_files", files)
+        .Number("large_file_mib", static_cast<double>(largeBytes / (1024 * 1024)))
+        .Text("aim", "at most")
+        .Print();
+  } catch (const EFS::EFException& error) {
+    std::fprintf(stderr, "engine error: %s\n", Platform::ToUtf8(error.Message).c_str());
+    status = 1;
+  }
+  container.Close();
+  ::unlink(path.c_str());
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";
   const uint64_t largeBytes = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) * 1024 * 1024;
+  if (argc > 3 && std::string(argv[3]) == "--memory") {
+    return MemoryRun(folder, largeBytes, argc > 4 ? std::atoi(argv[4]) : 100000);
+  }
   const std::string path = folder + "/efs_bench.efs";
 
   const Bench::TEngineCipherRates cipher = Bench::EngineCipherRates();

@@ -50,6 +50,26 @@ uint32_t TBlockCache::Count() {
   return count_;
 }
 
+uint32_t TBlockCache::DropOldest(uint32_t keep, const std::function<bool(const TBlock&)>& droppable) {
+  TCritGuard guard(lock_);
+  uint32_t dropped = 0;
+  for (auto position = blocks_.begin(); position != blocks_.end() && count_ > keep;) {
+    TBlock* block = *position;
+    if (block->Pins() > 0 || !droppable(*block)) {
+      ++position;
+      continue;
+    }
+    // A number entered twice stays mapped to its earlier block: only that mapping goes.
+    const auto found = positions_.find(block->Number());
+    if (found != positions_.end() && found->second == position) positions_.erase(found);
+    position = blocks_.erase(position);
+    --count_;
+    delete block;
+    ++dropped;
+  }
+  return dropped;
+}
+
 std::vector<TBlock*> TBlockCache::Blocks() {
   TCritGuard guard(lock_);
   return {blocks_.begin(), blocks_.end()};

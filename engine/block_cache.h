@@ -3,6 +3,7 @@
 // belong to it: Remove, Clear and the destructor destroy them. Every operation takes the
 // cache's own lock, so one cache may be used from several threads at once.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,9 @@ class TBlockCache {
   // Destroys every block.
   void Clear();
   uint32_t Count();
+  // Destroys the oldest unpinned blocks the predicate allows until at most keep are left or none
+  // is allowed; the predicate runs under the cache's lock. Returns how many went.
+  uint32_t DropOldest(uint32_t keep, const std::function<bool(const TBlock&)>& droppable);
   // The blocks in insertion order, as they are now.
   std::vector<TBlock*> Blocks();
 

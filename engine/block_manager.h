@@ -202,10 +202,13 @@ class TBlockManager {
   // Before it waits for a block's transfer, it hands the caller's reads entered busy and not yet
   // submitted to the scheduler: a thread never waits on a block that only it can submit.
   void MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads = nullptr);
-  void EvictBlocks();
+  TBlock* EvictBlocks();
+  // Under the cache lock: takes the block out of the list and the index, or moves it to the end.
+  void Unlink(std::unordered_map<uint64_t, TLruList::iterator>::iterator entry);
+  void MoveToEnd(TLruList::iterator position);
   bool IsFresh(uint64_t number);
   bool TakeFresh(uint64_t number);
-  TBlock* FetchFromContainer(uint64_t number, bool read);
+  TBlock* FetchFromContainer(uint64_t number, bool read, bool overwritten = false);
   TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock);
   void Submit(TBlock* block, uint8_t operation, bool wait);
   // Hands the blocks to the scheduler together, without waiting.
@@ -247,6 +250,10 @@ class TBlockManager {
   TLruList lru_;
   std::unordered_map<uint64_t, TLruList::iterator> lruIndex_;
   uint32_t lruCount_ = 0;
+  // Where the next eviction sweep starts; the end stands for the oldest block.
+  TLruList::iterator sweep_ = lru_.end();
+  // Blocks a sweep passes without evicting before it settles for waiting on one in flight.
+  static constexpr uint32_t kSweepPassLimit = 64;
   // Blocks whose read failed, out of the index, until an eviction sweep finds them unpinned.
   std::vector<TBlock*> dropped_;
   // Allocated blocks whose container data is of no value: their first fetch needs no read.

@@ -53,18 +53,30 @@ void TBlockManager::DropFailedRead(TBlock* block) {
   TCritGuard guard(cacheLock_);
   const auto found = lruIndex_.find(block->Number());
   if (found != lruIndex_.end() && *found->second == block) {
-    lru_.erase(found->second);
-    lruIndex_.erase(found);
-    --lruCount_;
+    Unlink(found);
     dropped_.push_back(block);
   }
   block->Unpin();
 }
 
+// Under the cache lock. The sweep cursor never rests on a block that leaves the list or moves
+// to its end.
+void TBlockManager::Unlink(std::unordered_map<uint64_t, TLruList::iterator>::iterator entry) {
+  if (sweep_ == entry->second) ++sweep_;
+  lru_.erase(entry->second);
+  lruIndex_.erase(entry);
+  --lruCount_;
+}
+
+void TBlockManager::MoveToEnd(TLruList::iterator position) {
+  if (sweep_ == position) ++sweep_;
+  lru_.splice(lru_.end(), lru_, position);
+}
+
 void TBlockManager::MoveToMostRecent(TBlock* block) {
   TCritGuard guard(cacheLock_);
   const auto found = lruIndex_.find(block->Number());
-  if (found != lruIndex_.end() && *found->second == block) lru_.splice(lru_.end(), lru_, found->second);
+  if (found != lruIndex_.end() && *found->second == block) MoveToEnd(found->second);
 }
 
 // Enters a block fetched from the container; returns the cached block, pinned and idle.
@@ -81,7 +93,7 @@ TBlock* TBlockManager::Enter(TBlock* block) {
       return block;
     }
     cached->Pin();
-    lru_.splice(lru_.end(), lru_, lruIndex_.at(cached->Number()));
+    MoveToEnd(lruIndex_.at(cached->Number()));
   }
   // Another thread entered the same block in the meantime: its block is the one that counts.
   delete block;
@@ -89,8 +101,10 @@ TBlock* TBlockManager::Enter(TBlock* block) {
   return cached;
 }
 
-TBlock* TBlockManager::FetchFromContainer(uint64_t number, bool read) {
-  auto block = std::make_unique<TBlock>(BlockSize(), number);
+// A block that a read or the caller's whole-block write fills at once needs no zeros first.
+TBlock* TBlockManager::FetchFromContainer(uint64_t number, bool read, bool overwritten) {
+  auto block = read || overwritten ? std::make_unique<TBlock>(BlockSize(), number, TBlock::TToBeRead{})
+                                   : std::make_unique<TBlock>(BlockSize(), number);
   if (read) ScheduleRead(block.get());
   return block.release();
 }
@@ -128,7 +142,7 @@ TBlock* TBlockManager::FetchForWrite(bool detached, uint64_t number, bool wholeB
   } else if (TakeFresh(number)) {
     read = false;
   }
-  TBlock* block = FetchFromContainer(number, read);
+  TBlock* block = FetchFromContainer(number, read, wholeBlock);
   return detached ? block : Enter(block);
 }
 
@@ -194,11 +208,7 @@ void TBlockManager::ForgetBlock(uint64_t number) {
     block->Unpin();
     block->ClearFlags(bfDirty);
     const auto found = lruIndex_.find(number);
-    if (found != lruIndex_.end() && *found->second == block) {
-      lru_.erase(found->second);
-      lruIndex_.erase(found);
-      --lruCount_;
-    }
+    if (found != lruIndex_.end() && *found->second == block) Unlink(found);
     // Another thread may still hold it (one waiting for room in the cache waits on a block in
     // flight): the next eviction sweep destroys it once nobody does.
     if (block->Pins() > 0) {
@@ -225,55 +235,65 @@ void TBlockManager::ScheduleWrite(TBlock* block) { Submit(block, ioWrite, block-
 
 void TBlockManager::ScheduleRead(TBlock* block) { Submit(block, ioRead, true); }
 
-// Under the cache lock. Dirty blocks are handed to the scheduler and evicted by a later sweep,
-// once clean.
-void TBlockManager::EvictBlocks() {
+// Under the cache lock. The sweep goes on from where the last one stopped, round the list from
+// the oldest block, so blocks it had to pass (pinned, in flight, kept) are not walked again at
+// every new block. Dirty blocks are handed to the scheduler and evicted by a later sweep, once
+// clean. Returns a block in flight for the caller to wait for when the sweep fell short of its
+// target, or null when a whole round found none.
+TBlock* TBlockManager::EvictBlocks() {
   std::erase_if(dropped_, [](TBlock* block) {
     if (block->Pins() > 0) return false;
     delete block;
     return true;
   });
   const uint32_t quota = Quota();
-  const uint32_t target = lruCount_ > quota ? lruCount_ - quota : lruCount_ / 4;
+  // A quarter of the cache at a time, and at least enough to leave room for one more block.
+  const uint32_t excess = lruCount_ >= quota ? lruCount_ - quota + 1 : 0;
+  const uint32_t target = std::max(excess, lruCount_ / 4);
+  const uint32_t round = lruCount_;
   uint32_t evicted = 0;
-  for (auto position = lru_.begin(); position != lru_.end() && evicted < target;) {
+  uint32_t passed = 0;
+  TBlock* inFlight = nullptr;
+  auto position = sweep_;
+  for (uint32_t visited = 0; visited < round && evicted < target; ++visited) {
+    if (position == lru_.end()) position = lru_.begin();
+    if (inFlight && passed >= kSweepPassLimit) break;
     TBlock* block = *position;
     // Idle, not merely no longer busy: the scheduler still signals the block's event after it
     // cleared the flag.
     if (block->Pins() > 0 || !block->IsIdle() || block->HasFlag(bfKeep)) {
+      if (!inFlight && block->HasFlag(bfBusy) && !block->HasFlag(bfKeep)) inFlight = block;
+      ++passed;
       ++position;
       continue;
     }
     if (block->HasFlag(bfDirty)) {
       Submit(block, ioWrite, false);
+      if (!inFlight) inFlight = block;
       ++position;
       continue;
     }
-    lruIndex_.erase(block->Number());
-    position = lru_.erase(position);
-    --lruCount_;
+    const auto next = std::next(position);
+    Unlink(lruIndex_.find(block->Number()));
     delete block;
+    position = next;
     ++evicted;
   }
+  sweep_ = position;
+  return evicted >= target ? nullptr : inFlight;
 }
 
 // Keeps the cache within its budget. When dirty blocks fill it, the caller waits for the
-// scheduler to write the oldest of them instead of growing the cache; only when everything
-// left is pinned or kept (or a write keeps failing) does the cache grow past the budget.
+// scheduler to write one of them instead of growing the cache; only when everything left is
+// pinned or kept (or a write keeps failing) does the cache grow past the budget.
 void TBlockManager::MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads) {
   for (;;) {
     TBlock* inFlight = nullptr;
     {
       TCritGuard guard(cacheLock_);
       if (lruCount_ < Quota()) return;
-      EvictBlocks();
+      inFlight = EvictBlocks();
       if (lruCount_ < Quota()) return;
-      for (TBlock* block : lru_) {
-        if (block->HasFlag(bfBusy) && !block->HasFlag(bfKeep)) {
-          inFlight = block;
-          break;
-        }
-      }
       if (!inFlight) return;
       inFlight->Pin();
     }
@@ -289,8 +309,18 @@ void TBlockManager::MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads) {
     }
     inFlight->WaitIO();
     const bool failed = inFlight->Error() != beNone;
+    TCritGuard guard(cacheLock_);
     inFlight->Unpin();
     if (failed) return;
+    // The block waited for is evicted at once when it is clean now: the next sweep need not
+    // come round to it.
+    const auto found = lruIndex_.find(inFlight->Number());
+    if (found != lruIndex_.end() && *found->second == inFlight && inFlight->Pins() == 0 && inFlight->IsIdle() &&
+        !inFlight->HasFlag(bfDirty) && !inFlight->HasFlag(bfKeep)) {
+      Unlink(found);
+      delete inFlight;
+      if (lruCount_ < Quota()) return;
+    }
   }
 }
 
@@ -337,6 +367,7 @@ void TBlockManager::DropAll() {
   for (TBlock* block : dropped_) delete block;
   dropped_.clear();
   lru_.clear();
+  sweep_ = lru_.end();
   lruIndex_.clear();
   lruCount_ = 0;
 }

@@ -14,6 +14,9 @@ struct TJournalSettings {
   uint32_t GroupBlockLimit = 100;
   // The writer thread sleeps at most this long when nothing wakes it.
   std::chrono::milliseconds WriterWait{2000};
+  // Committed blocks the journal cache aims to hold. Blocks whose groups have reached their home
+  // places are dropped beyond it and read again when needed; the others stay.
+  uint32_t CacheBlockLimit = 2048;
 };
 
 struct TBlockManagerSettings {

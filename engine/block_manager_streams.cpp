@@ -123,6 +123,18 @@ uint64_t TBlockManager::ReadStream(TDataStream* stream, void* destination, uint3
   const uint64_t total = std::min<uint64_t>(static_cast<uint64_t>(size) * count, end - stream->Position);
   const bool journaled = stream->Flags & sfJournaled;
   TReadAhead ahead(*this, *stream, total);
+  if (journaled) {
+    // A journaled read of several blocks (a folder's records) reads those the journal cache
+    // lacks together, instead of one after another.
+    const uint64_t first = stream->FirstBlock + stream->Position / BlockSize();
+    const uint64_t end = stream->FirstBlock + (stream->Position + total + BlockSize() - 1) / BlockSize();
+    if (end - first > 1) {
+      std::vector<uint64_t> numbers;
+      numbers.reserve(end - first);
+      for (uint64_t number = first; number < end; ++number) numbers.push_back(number);
+      journal_->ReadAhead(numbers);
+    }
+  }
   uint8_t* to = static_cast<uint8_t*>(destination);
   for (uint64_t remaining = total; remaining > 0;) {
     const uint64_t number = stream->FirstBlock + stream->Position / BlockSize();

@@ -200,6 +200,8 @@ class TEFilesystem {
   // Writes the inode when the record changed the file, then frees the record.
   void ReleaseFile(std::unique_ptr<TFile> file);
   uint64_t ReadAt(TFile& file, void* buffer, uint64_t count);
+  // Reads the blocks of the journaled extents a read of bytes at position spans together.
+  void ReadJournaledAhead(const TInode& inode, uint64_t position, uint64_t bytes);
   void WriteAt(TFile& file, const void* buffer, uint64_t count);
   void WriteData(TFile& file, uint64_t position, const uint8_t* source, uint64_t count);
   void WriteZeros(TFile& file, uint64_t from, uint64_t to);

@@ -100,9 +100,19 @@ void TEFilesystem::LoadDirectory(TDentry* folder) {
       const uint64_t read = ReadAt(*file, records.data(), records.size());
       const size_t whole = static_cast<size_t>(read / kRecordSize);
       if (whole == 0) break;
+      std::vector<DirRecord> decoded;
+      std::vector<uint64_t> inodes;
+      decoded.reserve(whole);
+      for (size_t k = 0; k < whole; ++k) {
+        decoded.push_back(DecodeRecord(std::span(records).subspan(k * kRecordSize).first<kRecordSize>()));
+        const DirRecord& record = decoded.back();
+        if (record.inUse && record.name != u"." && record.name != u"..") inodes.push_back(record.inode);
+      }
+      // The batch's inode records are read together instead of one after another.
+      inodeManager_->ReadAhead(inodes);
       for (size_t k = 0; k < whole && inUse < count; ++k) {
         const uint64_t recordOffset = offset + k * kRecordSize;
-        const DirRecord record = DecodeRecord(std::span(records).subspan(k * kRecordSize).first<kRecordSize>());
+        const DirRecord& record = decoded[k];
         if (!record.inUse) {
           folder->FreeRecords().push_back(recordOffset);
           continue;

@@ -12,6 +12,7 @@
 #include "engine/efilesystem.h"
 #include "engine/inode.h"
 #include "engine/inode_manager.h"
+#include "engine/journal.h"
 #include "engine/open_file.h"
 #include "platform/wall_clock.h"
 
@@ -59,6 +60,26 @@ void TEFilesystem::SetPosition(TFile& file, uint64_t position) { file.Position =
 
 uint64_t TEFilesystem::BlockSize() const { return blockManager_->Superblock().BlockSize(); }
 
+// A folder's records lie in extents of a block or a few: the blocks of all the extents a read
+// spans are read together, instead of one extent after another.
+void TEFilesystem::ReadJournaledAhead(const TInode& inode, uint64_t position, uint64_t bytes) {
+  const uint64_t blockSize = BlockSize();
+  const uint64_t end = position + bytes;
+  std::vector<uint64_t> numbers;
+  while (position < end) {
+    const TExtentSpot spot = FindExtent(inode, position, blockSize);
+    if (!spot.extent || !(spot.extent->Flags & sfJournaled)) return;
+    const uint64_t extentEnd = spot.start + spot.extent->BlockCount * blockSize;
+    for (uint64_t block = (position - spot.start) / blockSize; block < spot.extent->BlockCount; ++block) {
+      if (spot.start + block * blockSize >= end) break;
+      numbers.push_back(spot.extent->FirstBlock + block);
+    }
+    if (extentEnd <= position) return;
+    position = extentEnd;
+  }
+  if (numbers.size() > 1) blockManager_->Journal().ReadAhead(numbers);
+}
+
 // Bytes between the allocated end and the size (a file grown by SetSize) were never written and
 // read as zeros. The position moves only once the whole read succeeded.
 uint64_t TEFilesystem::ReadAt(TFile& file, void* buffer, uint64_t count) {
@@ -69,6 +90,7 @@ uint64_t TEFilesystem::ReadAt(TFile& file, void* buffer, uint64_t count) {
   auto* target = static_cast<uint8_t*>(buffer);
   uint64_t position = file.Position;
   uint64_t remaining = total;
+  ReadJournaledAhead(inode, position, total);
   while (remaining > 0) {
     const TExtentSpot spot = FindExtent(inode, position, blockSize);
     if (!spot.extent) {

@@ -7,6 +7,8 @@
 #include "engine/block_manager.h"
 #include "engine/efilesystem.h"
 #include "engine/inode_format.h"
+#include "engine/journal.h"
+#include "engine/journal.h"
 #include "platform/wall_clock.h"
 
 namespace EFS {
@@ -104,6 +106,21 @@ TInode* TInodeManager::GetInode(uint64_t number) {
   inode = AddToCache(std::move(fresh));
   inode->Pin();
   return inode;
+}
+
+void TInodeManager::ReadAhead(std::span<const uint64_t> numbers) {
+  std::vector<uint64_t> records;
+  records.reserve(numbers.size());
+  const TSuperblock& superblock = blockManager_->Superblock();
+  for (uint64_t number : numbers) {
+    // What GetInode would refuse, or find cached, is not read.
+    if (number >= inodeBitmap_->BitCount() || cache_.contains(number) || !inodeBitmap_->TestBit(number) ||
+        !IsClearOfLayout(superblock, number, 1)) {
+      continue;
+    }
+    records.push_back(number);
+  }
+  blockManager_->Journal().ReadAhead(records);
 }
 
 TInode* TInodeManager::LookupInode(uint64_t number) {
@@ -221,6 +238,13 @@ void TInodeManager::ReadInode(TInode* inode) {
       TStreamRecord stream = OpenBlock(*blockManager_, header.indexBlock);
       blockManager_->ReadStream(stream.get(), index.data(), static_cast<uint32_t>(index.size()), 1);
     }
+    // The ExtentBlocks are read together first; the loop then finds them in the journal cache.
+    std::vector<uint64_t> listed;
+    for (size_t i = 0; i < header.extensionBlockCount; ++i) {
+      const uint64_t number = DecodeIndexEntry(std::span(index).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
+      if (IsClearOfLayout(superblock, number, 1)) listed.push_back(number);
+    }
+    blockManager_->Journal().ReadAhead(listed);
     std::array<uint8_t, kExtentBlockBytes> block;
     for (size_t i = 0; i < header.extensionBlockCount; ++i) {
       const uint64_t number = DecodeIndexEntry(std::span(index).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());

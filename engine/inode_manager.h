@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +52,10 @@ class TInodeManager final : private ITransactionListener, private IInodeChangeLi
   // exist!" when its bit in the inode bitmap is clear, without reading.
   TInode* GetInode(uint64_t number);
   void ReleaseInode(TInode* inode) { inode->Unpin(); }
+  // Reads the records of the inodes not yet cached together, several transfers in flight, so
+  // that the GetInode calls that follow find them in the journal cache. Numbers GetInode would
+  // refuse are skipped; it raises its error as before.
+  void ReadAhead(std::span<const uint64_t> numbers);
   // The cached inode, pinned, or null.
   TInode* LookupInode(uint64_t number);
   bool IsCached(uint64_t number) const { return cache_.contains(number); }

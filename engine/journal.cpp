@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/block_manager.h"
+#include "engine/io_scheduler.h"
 
 namespace EFS {
 
@@ -99,10 +100,61 @@ TBlock* TJournal::GetBlockForRead(uint64_t number) {
   TBlock* block = manager_.GetBlockForRead(true, number);
   block->Pin();
   cache_.Put(block);
+  TrimCache();
   return block;
 }
 
+// A committed block may go when the container holds it: it is valid (not a block taken into use
+// and not yet written), neither the open group nor a group waiting for the writer holds it, and
+// it is no bitmap page (a rollback restores the bitmaps from the journal cache). Nobody pins it.
+void TJournal::TrimCache() {
+  const uint32_t limit = std::max<uint32_t>(settings_.CacheBlockLimit, 1);
+  if (trimAt_ == 0) trimAt_ = limit;
+  if (cache_.Count() <= trimAt_) return;
+  const TSuperblock& superblock = manager_.Superblock();
+  const uint64_t bitmapBlocks = superblock.BitmapBlocks();
+  auto isBitmapPage = [&](uint64_t number) {
+    return (number >= superblock.BlockBitmapStart() && number < superblock.BlockBitmapStart() + bitmapBlocks) ||
+           (number >= superblock.InodeBitmapStart() && number < superblock.InodeBitmapStart() + bitmapBlocks);
+  };
+  std::lock_guard<std::mutex> guard(pendingMutex_);
+  cache_.DropOldest(limit - limit / 4, [&](const TBlock& block) {
+    const uint64_t number = block.Number();
+    return block.HasFlag(bfValid) && !pending_.contains(number) && !(open_ && open_->Blocks.Contains(number)) &&
+           !isBitmapPage(number);
+  });
+  trimAt_ = std::max(limit, cache_.Count() + limit / 4);
+}
+
 void TJournal::ReleaseBlock(TBlock* block) { block->Unpin(); }
+
+void TJournal::ReadAhead(std::span<const uint64_t> numbers) {
+  std::vector<uint64_t> wanted(numbers.begin(), numbers.end());
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  const uint64_t total = manager_.Superblock().TotalBlocks();
+  std::erase_if(wanted, [&](uint64_t number) {
+    return number < 2 || number >= total || (handle_ && handle_->Copies.Contains(number)) || cache_.Contains(number) ||
+           manager_.IsCached(number) || manager_.IsFresh(number);
+  });
+  if (wanted.empty()) return;
+  std::vector<TBlock*> reads;
+  reads.reserve(wanted.size());
+  for (uint64_t number : wanted) {
+    reads.push_back(new TBlock(manager_.Superblock().BlockSize(), number, TBlock::TToBeRead{}));
+  }
+  // In block order, so that the scheduler joins neighbours into one transfer.
+  manager_.Submit(reads, ioRead);
+  for (TBlock* block : reads) block->WaitIO();
+  for (TBlock* block : reads) {
+    if (block->Error() == beNone && block->HasFlag(bfValid)) {
+      cache_.Put(block);
+    } else {
+      delete block;
+    }
+  }
+  TrimCache();
+}
 
 void TJournal::AddBlock(uint64_t number) {
   // A journal cache version of a block that was free is of no value.
@@ -156,6 +208,7 @@ void TJournal::Commit(std::span<const TBlockRange> freed) {
   if (handOver) manager_.FlushAll(freed);
   if (handle_) Fold(freed);
   if (handOver && (open_->Blocks.Count() > 0 || !open_->Freed.empty())) HandOver();
+  TrimCache();
 }
 
 void TJournal::Fold(std::span<const TBlockRange> freed) {
@@ -222,6 +275,7 @@ void TJournal::Stop() {
   if (open_) Recycle(std::move(open_));
   handle_.reset();
   cache_.Clear();
+  trimAt_ = 0;
   stream_.reset();
   if (!failure) {
     std::lock_guard<std::mutex> guard(pendingMutex_);

@@ -2,7 +2,8 @@
 // The redo journal of one file system. Journaled streams (bitmaps, inode records, extension
 // blocks, directory data) read and write private copies inside a transaction; Commit folds a
 // transaction's changed blocks into the journal cache, which later reads see, and into the open
-// group. A group goes to the writer thread when it holds GroupBlockLimit blocks or
+// group. The journal cache keeps what the container does not hold yet; blocks whose groups are
+// written go when it grows past its limit. A group goes to the writer thread when it holds GroupBlockLimit blocks or
 // HandOverInterval has passed since the last hand-over; the writer lays it down in the journal
 // area as one record, marks it complete, writes its blocks home and marks it written. At the
 // next mount after a crash, Replay writes home every complete group not marked written.
@@ -47,8 +48,11 @@ class TJournal final : public TEFThread {
     using EFException::EFException;
   };
 
-  // Groups in flight at most: BeginTransaction waits while all are queued or being written.
-  static constexpr size_t kGroupCount = 256;
+  // Groups in flight at most: BeginTransaction waits while all are queued or being written. Each
+  // holds a copy of up to GroupBlockLimit blocks, so this bounds the memory a writer that falls
+  // behind the callers costs (32 x 100 blocks: 12.5 MiB); the callers can go no faster than the
+  // writer for long anyway.
+  static constexpr size_t kGroupCount = 32;
   static constexpr std::chrono::milliseconds kStopPoll{500};
 
   TJournal(TBlockManager& manager, const TJournalSettings& settings);
@@ -67,6 +71,11 @@ class TJournal final : public TEFThread {
   // The newest version of the block, pinned: the transaction's copy, else the committed one.
   TBlock* GetBlockForRead(uint64_t number);
   void ReleaseBlock(TBlock* block);
+  // Reads the blocks the journal cache lacks all at once, several transfers in flight, and keeps
+  // them in the journal cache, so that the reads that follow find them there. Blocks the block
+  // cache holds or that were taken into use unwritten are left to those reads; a block that
+  // cannot be read is left out, and its own read raises the error.
+  void ReadAhead(std::span<const uint64_t> numbers);
   // Takes a block into the journal cache for a journaled stream; a free block's bit is set.
   void AddBlock(uint64_t number);
   // Folds the transaction into the journal cache and the open group, which also records the
@@ -121,6 +130,8 @@ class TJournal final : public TEFThread {
   void HandOverOpenGroup();
   void Recycle(TGroup group);
   bool Pending(uint64_t first, uint64_t count);
+  // Keeps the journal cache near its limit by dropping blocks that their home places hold.
+  void TrimCache();
 
   // Writer thread.
   void WriteGroup(TTransaction& group);
@@ -145,8 +156,11 @@ class TJournal final : public TEFThread {
   std::unique_ptr<TJournalHandle> handle_;
   Platform::Clock::time_point lastHandOver_;
   bool handOverNow_ = false;
-  // The newest committed version of every journaled block used since mount.
+  // The newest committed version of the journaled blocks in use: every block a group not yet
+  // written holds, every bitmap page, and as many others as the limit allows.
   TBlockCache cache_;
+  // The size at which the cache is trimmed next: a trim that could drop little waits for growth.
+  uint32_t trimAt_ = 0;
   Platform::ManualResetEvent wake_{false};
   std::unique_ptr<TDataStream> stream_;
   uint64_t lastGroupId_ = 0;
