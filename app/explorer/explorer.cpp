@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -352,7 +353,8 @@ void TExplorer::ConnectHandlers() {
                    [this, view](const QPoint& at) { PopupMenu1->popup(view->viewport()->mapToGlobal(at)); });
   }
 
-  ConnectHandler(cbAddress->lineEdit(), &QLineEdit::returnPressed, this, &TExplorer::cbAddressEnter);
+  // Enter is taken before the combo box sees it: it would hand the key to its edit a second time.
+  cbAddress->lineEdit()->installEventFilter(this);
   ConnectHandler(cbAddress, &QComboBox::activated, this, &TExplorer::cbAddressCloseUp);
   ConnectHandler(SpeedButton1, &QToolButton::clicked, this, &TExplorer::cbAddressCloseUp);
   ConnectHandler(acBack, &QAction::triggered, this, &TExplorer::acBackExecute);
@@ -377,6 +379,17 @@ void TExplorer::ConnectHandlers() {
   ConnectHandler(acCut, &QAction::triggered, this, &TExplorer::acCutExecute);
   ConnectHandler(acPaste, &QAction::triggered, this, &TExplorer::acPasteExecute);
   ConnectHandler(QApplication::clipboard(), &QClipboard::dataChanged, this, &TExplorer::ClipboardChanged);
+}
+
+bool TExplorer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cbAddress->lineEdit() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      RunHandler([this] { cbAddressEnter(); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TExplorer::Retranslate() {

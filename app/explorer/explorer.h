@@ -178,6 +178,9 @@ class TExplorer : public QWidget {
   QAction* pmiTiles;
   QAction* pmiDetails;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QAction* MakeAction(const char* name, const char* caption, const QKeySequence& shortcut, const char* hint);
   void BuildActions();

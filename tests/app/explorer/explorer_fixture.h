@@ -1,7 +1,10 @@
 #pragma once
 // The explorer over a real formatted safe, logged in as Admin, shown on the offscreen platform
 // with the keyboard focus in its list; every box answered by the scripted answerer.
+#include <QApplication>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "app/explorer/explorer.h"
@@ -9,6 +12,27 @@
 #include "fileman/support/window_safe_fixture.h"
 
 namespace ExplorerTesting {
+
+// Bytes that differ from position to position and with the seed.
+inline std::vector<uint8_t> Bytes(size_t size, uint8_t seed) { return FileManTesting::Pattern(size, seed); }
+
+// Runs the step on the modal window of that type once it is the active modal window, however
+// many turns of the event loop come before (a key with modifiers takes a few).
+template <typename Window>
+void WhenModalAppears(std::function<void(Window&)> step) {
+  ++ModalWatchdog::ExpectedModals();
+  auto* poll = new QTimer;
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, [poll, step] {
+    auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+    if (!window) return;
+    poll->stop();
+    poll->deleteLater();
+    --ModalWatchdog::ExpectedModals();
+    step(*window);
+  });
+  poll->start();
+}
 
 class ExplorerTest : public FileManTesting::WindowSafeTest {
  protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "app/explorer/explorer_fixture.h"
@@ -22,7 +24,6 @@
 namespace {
 
 using namespace ExplorerTesting;
-using FileManTesting::Pattern;
 using FileManTesting::ReadFile;
 using FileManTesting::WriteFile;
 
@@ -32,9 +33,9 @@ class ExplorerListTest : public ExplorerTest {
     ExplorerTest::SetUp();
     Engine().MakeDir(u"/Zed");
     Engine().MakeDir(u"/alpha");
-    WriteFile(Engine(), u"/b.txt", Pattern(300, 1), EFS::eaFile, {1000, 1000, 2000});
-    WriteFile(Engine(), u"/a.doc", Pattern(100, 2), EFS::eaFile, {1000, 1000, 3000});
-    WriteFile(Engine(), u"/C.bin", Pattern(200, 3), EFS::eaFile, {1000, 1000, 1000});
+    WriteFile(Engine(), u"/b.txt", Bytes(300, 1), EFS::eaFile, {1000, 1000, 2000});
+    WriteFile(Engine(), u"/a.doc", Bytes(100, 2), EFS::eaFile, {1000, 1000, 3000});
+    WriteFile(Engine(), u"/C.bin", Bytes(200, 3), EFS::eaFile, {1000, 1000, 1000});
     Show();
   }
 
@@ -246,7 +247,7 @@ TEST_F(ExplorerRenameTest, AnEngineErrorIsShownAndTheNameStays) {
   ASSERT_EQ(answerer.Asked().size(), 1u);
   EXPECT_EQ(answerer.Asked()[0].type, DialogType::Information);
   EXPECT_TRUE(ShownNames().contains(QStringLiteral("b.txt")));
-  EXPECT_EQ(ReadFile(Engine(), u"/a.doc"), Pattern(100, 2));
+  EXPECT_EQ(ReadFile(Engine(), u"/a.doc"), Bytes(100, 2));
 }
 
 TEST_F(ExplorerListTest, ViewStylesShareOneModelAndSelection) {
