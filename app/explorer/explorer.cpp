@@ -286,6 +286,9 @@ void TExplorer::BuildBars() {
   cbAddress->setCompleter(nullptr);
   cbAddress->setInsertPolicy(QComboBox::NoInsert);
   cbAddress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // Long paths scroll inside the box instead of widening the window.
+  cbAddress->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  cbAddress->setMinimumContentsLength(20);
   IgnoreTranslation(cbAddress);  // paths
   lbAddress->setBuddy(cbAddress);
   SpeedButton1 = new QToolButton(AddressPanel);

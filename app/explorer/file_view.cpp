@@ -11,6 +11,7 @@
 
 #include "app/explorer/file_list_model.h"
 #include "app/explorer/sort_header.h"
+#include "fileman/ui/column_fitter.h"
 
 // Edits names; an editor that loses the focus closes without writing its text.
 class TRenameDelegate : public QStyledItemDelegate {
@@ -90,12 +91,11 @@ TFileView::TFileView(TFileListModel* model, QWidget* parent)
   Details->setAllColumnsShowFocus(true);
   Details->setSortingEnabled(false);  // the file manager sorts
   Header->setSectionsClickable(true);
-  Header->setStretchLastSection(false);
-  Header->setMinimumSectionSize(50);
-  Header->setSectionResizeMode(TFileListModel::colName, QHeaderView::Stretch);
-  Header->resizeSection(TFileListModel::colSize, 100);
-  Header->resizeSection(TFileListModel::colType, 140);
-  Header->resizeSection(TFileListModel::colModified, 160);
+  // The widths the columns start from; a column whose texts need more grows, and Name takes
+  // the rest of the list's width.
+  columns_ = new TColumnFitter(Details, TFileListModel::colName);
+  columns_->SetMinimumWidths({100, 100, 140, 160});
+  connect(model, &QAbstractItemModel::modelReset, columns_, &TColumnFitter::Fit);
   Icons->setMovement(QListView::Static);
   Icons->setResizeMode(QListView::Adjust);
   Icons->setUniformItemSizes(false);

@@ -11,6 +11,7 @@ class QItemSelectionModel;
 class QListView;
 class QTreeView;
 class TFileListModel;
+class TColumnFitter;
 class TRenameDelegate;
 class TSortHeader;
 
@@ -57,5 +58,6 @@ class TFileView : public QStackedWidget {
   // One per view: a delegate reports its editors to every view it serves.
   TRenameDelegate* detailsDelegate_;
   TRenameDelegate* iconsDelegate_;
+  TColumnFitter* columns_;
   TViewStyle style_ = TViewStyle::Details;
 };

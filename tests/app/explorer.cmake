@@ -13,6 +13,7 @@ kelvane_add_test(app_explorer_tests
     ${KELVANE_TEST_DIR}/explorer/explorer_navigation_test.cpp
     ${KELVANE_TEST_DIR}/explorer/explorer_commands_test.cpp
     ${KELVANE_TEST_DIR}/explorer/explorer_clipboard_test.cpp
+    ${KELVANE_TEST_DIR}/explorer/explorer_keyboard_test.cpp
   LIBS kelvane_app kelvane_fileman_window_testing
   LABELS "app;window;explorer"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
