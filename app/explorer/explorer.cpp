@@ -172,7 +172,7 @@ void TExplorer::BuildActions() {
   acCut->setIcon(ToolIcon("edit-cut", QStyle::SP_FileIcon));
   acPaste->setIcon(ToolIcon("edit-paste", QStyle::SP_FileIcon));
   acNewFolder->setIcon(ToolIcon("folder-new", QStyle::SP_FileDialogNewFolder));
-  acRename->setIcon(ToolIcon("document-edit", QStyle::SP_FileDialogDetailedView));
+  acRename->setIcon(ToolIcon("accessories-text-editor", QStyle::SP_FileDialogDetailedView));
   acDelete->setIcon(ToolIcon("edit-delete", QStyle::SP_TrashIcon));
   acSecureView->setIcon(ToolIcon("document-print-preview", QStyle::SP_FileDialogContentsView));
   acExtract->setIcon(ToolIcon("document-save-as", QStyle::SP_DialogSaveButton));
@@ -293,7 +293,7 @@ void TExplorer::BuildBars() {
   lbAddress->setBuddy(cbAddress);
   SpeedButton1 = new QToolButton(AddressPanel);
   SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-  SpeedButton1->setIcon(ToolIcon("go-jump", QStyle::SP_ArrowForward));
+  SpeedButton1->setIcon(ToolIcon("go-next", QStyle::SP_ArrowRight));
   SpeedButton1->setToolTip(N_("Go"));
   address->addWidget(lbAddress);
   address->addWidget(cbAddress, 1);

@@ -17,3 +17,15 @@ kelvane_add_test(app_explorer_tests
   LIBS kelvane_app kelvane_fileman_window_testing
   LABELS "app;window;explorer"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The smoke run that shows the explorer in each view style, in English and German, under Xvfb and
+# keeps their screenshots in build/<config>/screenshots/explorer.
+add_executable(kelvane_explorer_screens ${KELVANE_TEST_DIR}/explorer/explorer_screens.cpp
+                                        ${KELVANE_TEST_DIR}/explorer/explorer_fixture.cpp)
+target_include_directories(kelvane_explorer_screens PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(kelvane_explorer_screens PRIVATE kelvane_app kelvane_fileman_window_testing GTest::gtest
+                      GTest::gmock)
+add_test(NAME explorer_screens
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/ui/smoke_screens.sh $<TARGET_FILE:kelvane_explorer_screens>
+          ${CMAKE_BINARY_DIR}/screenshots/explorer)
+set_tests_properties(explorer_screens PROPERTIES LABELS "app;window;smoke" TIMEOUT 300 RESOURCE_LOCK xvfb)
