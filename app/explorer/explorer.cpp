@@ -144,7 +144,6 @@ void TExplorer::BuildActions() {
   }
   acBack->setEnabled(false);
   acUp->setEnabled(false);  // until a safe is mounted
-  acUnmount->setEnabled(false);
 
   const auto viewItem = [this](const char* name, const char* caption, QActionGroup* group) {
     auto* action = new QAction(QString::fromUtf8(caption), this);

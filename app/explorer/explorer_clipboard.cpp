@@ -13,6 +13,7 @@
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
 #include "ui/message_box.h"
+#include "ui/run_handler.h"
 
 namespace {
 
@@ -117,8 +118,15 @@ std::optional<QByteArray> TExplorer::ReadDraggedFile(const TVirtualFile& file) {
       return std::nullopt;
     }
     return contents;
+  } catch (const EFS::EFIntegrityException&) {
+    ShowHandlerException(std::current_exception());
+    return std::nullopt;
   } catch (const EFS::EFException& error) {
     WideMessageDlg(QString::fromStdU16String(error.Message), DialogType::Warning, DialogButton::OK, 0);
+    return std::nullopt;
+  } catch (...) {
+    // Called by the drop target through Qt: nothing may leave.
+    ShowHandlerException(std::current_exception());
     return std::nullopt;
   }
 }

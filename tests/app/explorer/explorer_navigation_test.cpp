@@ -164,8 +164,9 @@ TEST_F(ExplorerNavigationTest, UnmountTwiceLeavesTheStateOfOnce) {
 TEST_F(ExplorerTest, UpIsDisabledUntilASafeIsShown) {
   EXPECT_FALSE(explorer->acUp->isEnabled());
   EXPECT_FALSE(explorer->acBack->isEnabled());
-  EXPECT_FALSE(explorer->acUnmount->isEnabled());
+  EXPECT_TRUE(explorer->acUnmount->isEnabled()) << "Unmount is always safe to run";
   explorer->acUpExecute();  // no safe: nothing happens
+  explorer->acUnmountExecute();
   explorer->acRefreshExecute();
   EXPECT_EQ(explorer->Model->rowCount(), 0);
   explorer->SetFileMan(fileMan.get());
