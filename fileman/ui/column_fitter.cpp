@@ -18,7 +18,8 @@ void TColumnFitter::Fit() {
   const int columns = header->count();
   const QAbstractItemView* view = view_;  // where the cells' size hint is public
   const auto needed = [&](int column) {
-    return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    const int least = static_cast<size_t>(column) < minimumWidths_.size() ? minimumWidths_[column] : 0;
+    return std::max({view->sizeHintForColumn(column), header->sectionSizeHint(column), least});
   };
   int others = 0;
   for (int column = 0; column < columns; ++column) {

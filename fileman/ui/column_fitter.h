@@ -4,6 +4,7 @@
 // its own cells. A list too narrow for them scrolls sideways instead of cutting texts. It fits
 // again whenever the list changes its size; after filling the list, call Fit.
 #include <QObject>
+#include <vector>
 
 class QTreeView;
 class QWidget;
@@ -15,6 +16,8 @@ class TColumnFitter : public QObject {
   TColumnFitter(QTreeView* view, int stretchingColumn);
 
   void Fit();
+  // Widths no column gets narrower than, by column; none at the start.
+  void SetMinimumWidths(std::vector<int> widths) { minimumWidths_ = std::move(widths); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,4 +28,5 @@ class TColumnFitter : public QObject {
   // the view can no longer be asked for it.
   QWidget* viewport_;
   int stretchingColumn_;
+  std::vector<int> minimumWidths_;
 };

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "fileman/display_text.h"
-#include "fileman/fileman.h"
+#include "fileman/ui/record_columns.h"
 #include "ui/core/translation.h"
 
 TSearchResultModel::TSearchResultModel(std::vector<TFileManRecord>& results, QObject* parent)
@@ -22,9 +21,7 @@ int TSearchResultModel::rowCount(const QModelIndex& parent) const { return paren
 int TSearchResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 TFileManRecord& TSearchResultModel::Described(int row) const {
-  TFileManRecord& record = results_[static_cast<size_t>(row)];
-  if (record.IconIndex == -1 && fileMan_) fileMan_->DescribeRecord(record);
-  return record;
+  return ::Described(fileMan_, results_[static_cast<size_t>(row)]);
 }
 
 QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
@@ -35,10 +32,9 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::DecorationRole) return {};
   const TFileManRecord& record = Described(index.row());
   if (role == Qt::DecorationRole) {
-    if (index.column() != colName || !fileMan_) return {};
-    const QList<QPixmap>& icons = fileMan_->IconCache.SmallImages();
-    return record.IconIndex >= 0 && record.IconIndex < icons.size() ? QVariant(QIcon(icons[record.IconIndex]))
-                                                                    : QVariant();
+    if (index.column() != colName) return {};
+    const QIcon icon = RecordIcon(fileMan_, record);
+    return icon.isNull() ? QVariant() : QVariant(icon);
   }
   switch (index.column()) {
     case colName:
@@ -46,7 +42,7 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const {
     case colFolder:
       return record.Folder;
     case colSize:
-      return record.IsFolder() ? QString() : FormatSize(static_cast<int64_t>(record.Size));
+      return RecordSizeText(record);
     case colType:
       return record.TypeName;
     default:
