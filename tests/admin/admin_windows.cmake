@@ -9,6 +9,7 @@ kelvane_add_test(admin_window_tests
   SOURCES
     ${KELVANE_TEST_DIR}/backup_command_test.cpp
     ${KELVANE_TEST_DIR}/restore_command_test.cpp
+    ${KELVANE_TEST_DIR}/audit_log_viewer_test.cpp
   LIBS kelvane_admin kelvane_fileman_window_testing
   LABELS "admin;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
