@@ -27,7 +27,7 @@ int TAuditLogModel::rowCount(const QModelIndex& parent) const {
 int TAuditLogModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kAuditColumnCount; }
 
 QVariant TAuditLogModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
+  if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   return AuditRowTexts(records_[static_cast<size_t>(index.row())]).value(index.column());
 }
 

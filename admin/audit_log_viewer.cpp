@@ -20,6 +20,7 @@
 #include "admin/audit_log_reading.h"
 #include "admin/audit_log_texts.h"
 #include "fileman/fileman.h"
+#include "fileman/ui/column_fitter.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
 #include "ui/form_translator.h"
@@ -88,6 +89,8 @@ TfmAuditLog::TfmAuditLog(QWidget* owner)
   LogView->header()->setSectionsClickable(true);
   LogView->header()->setStretchLastSection(true);
   for (int column = 0; column < kAuditColumnCount; ++column) LogView->setColumnWidth(column, kColumnWidths[column]);
+  // Columns grow to what they hold; the destination takes the room left.
+  fitter_ = new TColumnFitter(LogView, 4);
 
   PopupMenu->addAction(acDetails);
   PopupMenu->setDefaultAction(acDetails);
@@ -124,6 +127,7 @@ TfmAuditLog::TfmAuditLog(QWidget* owner)
 void TfmAuditLog::Retranslate() {
   TGTForm::Retranslate();
   Model->Retranslate();
+  fitter_->Fit();
   ShowRecordCount();
 }
 
@@ -146,6 +150,7 @@ void TfmAuditLog::FormShow() {
   }
   Model->SetRecords(std::move(read.Records));
   Model->SortByColumn(0);
+  fitter_->Fit();
   ShowRecordCount();
   if (Model->rowCount() > 0) LogView->setCurrentIndex(Model->index(0, 0));
   LogView->setFocus();
@@ -155,7 +160,10 @@ void TfmAuditLog::ShowRecordCount() {
   Status->showMessage(QString::number(Model->rowCount()) + Translation::Translate(" records"));
 }
 
-void TfmAuditLog::LogViewColumnClick(int column) { Model->SortByColumn(column); }
+void TfmAuditLog::LogViewColumnClick(int column) {
+  Model->SortByColumn(column);
+  fitter_->Fit();
+}
 
 void TfmAuditLog::acDetailsExecute() {
   const QModelIndexList selected = LogView->selectionModel()->selectedRows();

@@ -4,6 +4,7 @@
 // clearing of the log; a damaged log is offered for repair when it is read. Set FileMan before
 // the window is shown; the records are read when it is first shown.
 #include <QString>
+#include <functional>
 
 #include "ui/gt_form.h"
 
@@ -13,6 +14,7 @@ class QMenu;
 class QStatusBar;
 class QTreeView;
 class TAuditLogModel;
+class TColumnFitter;
 class TFileMan;
 
 class TfmAuditLog : public TGTForm {
@@ -49,6 +51,7 @@ class TfmAuditLog : public TGTForm {
  private:
   void ShowRecordCount();
 
+  TColumnFitter* fitter_ = nullptr;
   bool shown_ = false;
 };
 

@@ -47,15 +47,16 @@ void AddSummaryRows(QVBoxLayout* body, QWidget* page, QLabel*& creationTime, QLa
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     IgnoreTranslation(value);
-    grid->addWidget(value, row, 1);
+    grid->addWidget(value, row, 1, Qt::AlignTop);
   };
   addRow(0, N_("Creation time:"), creationTime);
   addRow(1, N_("Contents:"), contents);
   addRow(2, N_("Estimated size:"), estimatedSize);
   addRow(3, N_("Location:"), location);
   grid->setColumnStretch(1, 1);
-  body->addLayout(grid);
-  body->addStretch();
+  // A long location wraps into the room below it.
+  grid->setRowStretch(3, 1);
+  body->addLayout(grid, 1);
 }
 
 TfmBackup::TfmBackup(QWidget* owner) : TAdminWizard(owner) {
@@ -75,7 +76,7 @@ TfmBackup::TfmBackup(QWidget* owner) : TAdminWizard(owner) {
   body->addWidget(NewWizardText(N_("Select the check box next to any folder or file that you want to backup."), Page2));
   FileTree = new QTreeWidget(Page2);
   FileTree->setObjectName(QStringLiteral("FileTree"));
-  FileTree->setHeaderHidden(true);
+  SetUpFileTree(FileTree);
   FileTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FileTree->setMinimumHeight(260);
   IgnoreTranslation(FileTree);

@@ -1,5 +1,6 @@
 #include "admin/file_tree.h"
 
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <functional>
 
@@ -53,6 +54,13 @@ void WalkTree(QTreeWidgetItem* item, const std::function<void(TFileTreeItem&)>& 
 }
 
 }  // namespace
+
+void SetUpFileTree(QTreeWidget* tree) {
+  tree->setHeaderHidden(true);
+  tree->header()->setStretchLastSection(false);
+  tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
 
 TFileTreeItem::TFileTreeItem(QTreeWidgetItem* parent, TNodeKind kind, std::optional<TFileManRecord> record)
     : QTreeWidgetItem(parent), Kind(kind), Record(std::move(record)) {

@@ -31,6 +31,10 @@ class TFileTreeItem : public QTreeWidgetItem {
   bool IsChosen() const { return checkState(0) != Qt::Unchecked; }
 };
 
+// Sets a tree of the wizards up: one column as wide as its widest name, scrolled sideways when
+// the tree is narrower.
+void SetUpFileTree(QTreeWidget* tree);
+
 // Puts the node's texts into the current language: its record's name, or the translated
 // "Kelvane" for the root and "Loading..." for a placeholder.
 void RetranslateTree(QTreeWidget* tree);

@@ -27,7 +27,7 @@ constexpr int kRestoreHelpContext = 7002;
 QTreeWidget* NewTree(QWidget* page, const char* name) {
   auto* tree = new QTreeWidget(page);
   tree->setObjectName(QString::fromLatin1(name));
-  tree->setHeaderHidden(true);
+  SetUpFileTree(tree);
   tree->setMinimumHeight(260);
   IgnoreTranslation(tree);
   return tree;

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QSize kPictureSize(150, 360);
+const QSize kPictureSize(150, 400);
 constexpr int kBodyWidth = 430;
 
 QAction* NewAction(const char* caption, QObject* owner) { return new QAction(QString::fromUtf8(caption), owner); }

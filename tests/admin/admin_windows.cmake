@@ -10,6 +10,9 @@ kelvane_add_test(admin_window_tests
     ${KELVANE_TEST_DIR}/backup_command_test.cpp
     ${KELVANE_TEST_DIR}/restore_command_test.cpp
     ${KELVANE_TEST_DIR}/audit_log_viewer_test.cpp
+    ${KELVANE_TEST_DIR}/about_test.cpp
+    ${KELVANE_TEST_DIR}/text_fit_test.cpp
+    ${PROJECT_SOURCE_DIR}/tests/platform/support/u3_device_folder.cpp
   LIBS kelvane_admin kelvane_fileman_window_testing
   LABELS "admin;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
