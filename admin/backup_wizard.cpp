@@ -47,15 +47,23 @@ void AddSummaryRows(QVBoxLayout* body, QWidget* page, QLabel*& creationTime, QLa
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     IgnoreTranslation(value);
-    grid->addWidget(value, row, 1, Qt::AlignTop);
+    value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(value, row, 1);
   };
   addRow(0, N_("Creation time:"), creationTime);
   addRow(1, N_("Contents:"), contents);
   addRow(2, N_("Estimated size:"), estimatedSize);
-  addRow(3, N_("Location:"), location);
+  // The location below its caption, across the page: a full path needs the width.
+  grid->addWidget(new QLabel(QString::fromUtf8(N_("Location:")), page), 3, 0, 1, 2);
+  location = new QLabel(page);
+  location->setWordWrap(true);
+  location->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  location->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  IgnoreTranslation(location);
+  grid->addWidget(location, 4, 0, 1, 2);
   grid->setColumnStretch(1, 1);
   // A long location wraps into the room below it.
-  grid->setRowStretch(3, 1);
+  grid->setRowStretch(4, 1);
   body->addLayout(grid, 1);
 }
 
@@ -90,7 +98,7 @@ TfmBackup::TfmBackup(QWidget* owner) : TAdminWizard(owner) {
   edDestination->setReadOnly(true);
   btBrowse = new QPushButton(N_("Browse"), Page3);
   btBrowse->setAutoDefault(false);
-  auto* destinationLabel = new QLabel(N_("Choose a place to save your backup:"), Page3);
+  auto* destinationLabel = NewWizardText(N_("Choose a place to save your backup:"), Page3);
   destinationLabel->setBuddy(btBrowse);
   auto* destinationRow = new QHBoxLayout;
   destinationRow->addWidget(edDestination, 1);

@@ -56,7 +56,7 @@ TfmRestore::TfmRestore(QWidget* owner) : TAdminWizard(owner), BackupFileMan(std:
   edSource->setReadOnly(true);
   btBrowse = new QPushButton(N_("Browse"), Page2);
   btBrowse->setAutoDefault(false);
-  auto* sourceLabel = new QLabel(N_("Choose the backup file to restore:"), Page2);
+  auto* sourceLabel = NewWizardText(N_("Choose the backup file to restore:"), Page2);
   sourceLabel->setBuddy(btBrowse);
   auto* sourceRow = new QHBoxLayout;
   sourceRow->addWidget(edSource, 1);

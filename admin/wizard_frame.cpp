@@ -38,7 +38,7 @@ QLabel* NewWizardText(const char* text, QWidget* page) {
 }
 
 void AddCaptionedWidget(QVBoxLayout* body, const char* caption, QWidget* widget) {
-  auto* label = new QLabel(QString::fromUtf8(caption), widget->parentWidget());
+  QLabel* label = NewWizardText(caption, widget->parentWidget());
   label->setBuddy(widget);
   body->addWidget(label);
   body->addWidget(widget);

@@ -16,3 +16,13 @@ kelvane_add_test(admin_window_tests
   LIBS kelvane_admin kelvane_fileman_window_testing
   LABELS "admin;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The smoke run that shows the administration windows, in English and German, under Xvfb and
+# keeps their screenshots in build/<config>/screenshots/admin.
+add_executable(kelvane_admin_screens ${KELVANE_TEST_DIR}/admin_screens.cpp)
+target_link_libraries(kelvane_admin_screens PRIVATE kelvane_admin kelvane_fileman_window_testing GTest::gtest
+                      GTest::gmock)
+add_test(NAME admin_screens
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/ui/smoke_screens.sh $<TARGET_FILE:kelvane_admin_screens>
+          ${CMAKE_BINARY_DIR}/screenshots/admin)
+set_tests_properties(admin_screens PROPERTIES LABELS "admin;window;smoke" TIMEOUT 300 RESOURCE_LOCK xvfb)
