@@ -14,6 +14,7 @@
 #include "admin/backup_wizard.h"
 #include "admin_fixture.h"
 #include "fileman/support/fileops_fixture.h"
+#include "platform/wide_exception.h"
 #include "ui/support/modal_driver.h"
 #include "ui/widgets/action_button.h"
 
@@ -135,6 +136,21 @@ TEST_F(BackupCommandTest, BackupThatFailsHalfWayLeavesNoFile) {
   EXPECT_FALSE(WriteBackup(*fileMan, job, QuickEngine()));
   EXPECT_TRUE(answerer.AskedTexts().join(u'\n').contains(QStringLiteral("Error Backing up")));
   EXPECT_FALSE(QFile::exists(BackupPath()));
+}
+
+TEST_F(BackupCommandTest, DiskTooSmallForTheBackupSaysSoAndLeavesNoFile) {
+  const TSmallDisk disk(1024 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no right to mount a small disk";
+  LogInAs(TAccessLevel::Admin);
+  const QString path = disk.Folder().Q("b.tvb");
+  TBackupJob job{path, BackupOverhead::kTotal, QStringLiteral("pw"), {{u"/top.txt", 10, EFS::eaFile, u"/top.txt"}}};
+  try {
+    WriteBackup(*fileMan, job, QuickEngine());
+    ADD_FAILURE() << "the backup was made on a disk too small for it";
+  } catch (const EWideException& error) {
+    EXPECT_TRUE(QString::fromStdU16String(error.Message).startsWith(QStringLiteral("Error creating the Backup File")));
+  }
+  EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(BackupCommandTest, WizardRefusesBadNamesExistingFilesAndForeignPassphrases) {

@@ -163,6 +163,43 @@ TEST_F(AdminTextFitTest, BackupWizardWorksFromTheKeyboard) {
   EXPECT_EQ(wizard.result(), QDialog::Accepted);
 }
 
+// A restore chosen with keys alone: the passphrase typed, Space to check, arrows to the folder.
+TEST_F(AdminTextFitTest, RestoreWizardWorksFromTheKeyboard) {
+  const QString backupPath = host.Q("keys.tvb");
+  TBackupJob job{backupPath, BackupOverhead::kTotal + 20 * 4096, QStringLiteral("pw"), {}};
+  fileMan->BuildCopyList({QStringLiteral("/")}, job.Operations, QStringLiteral("/"), true);
+  ASSERT_TRUE(WriteBackup(*fileMan, job, QuickEngine()));
+  TfmRestore wizard;
+  wizard.BackupEngineSettings = QuickEngine();
+  wizard.SetFileMan(fileMan.get());
+  wizard.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+  QApplication::setActiveWindow(&wizard);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(wizard.ActivePage(), wizard.Page2);
+  wizard.edSource->setText(backupPath);  // the file picker is the desktop's own window
+  wizard.btBrowse->setFocus();
+  QTest::keyClick(wizard.btBrowse, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), wizard.edBackupPass);
+  QTest::keyClicks(wizard.edBackupPass, QStringLiteral("pw"));
+  QTest::keyClick(wizard.edBackupPass, Qt::Key_Return);
+  ASSERT_EQ(wizard.ActivePage(), wizard.Page3);
+  ASSERT_EQ(QApplication::focusWidget(), wizard.FileTree);
+  QTest::keyClick(wizard.FileTree, Qt::Key_Home);
+  QTest::keyClick(wizard.FileTree, Qt::Key_Space);
+  QTest::keyClick(wizard.FileTree, Qt::Key_Return);
+  ASSERT_EQ(wizard.ActivePage(), wizard.Page4);
+  ASSERT_EQ(QApplication::focusWidget(), wizard.DestFileTree);
+  QTest::keyClick(wizard.DestFileTree, Qt::Key_Home);
+  QTest::keyClick(wizard.DestFileTree, Qt::Key_Down);
+  EXPECT_EQ(wizard.GetDestination(), QStringLiteral("/") + LongSafeFolder().section(u'/', 1, 1));
+  QTest::keyClick(wizard.DestFileTree, Qt::Key_Return);
+  ASSERT_EQ(wizard.ActivePage(), wizard.Page5);
+  EXPECT_FALSE(wizard.Operations.empty());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(wizard.result(), QDialog::Accepted);
+}
+
 // The viewer's commands from the keyboard: Ctrl+E exports, Escape closes.
 TEST_F(AdminTextFitTest, AuditLogViewerWorksFromTheKeyboard) {
   fileMan->BeginLogSession();
