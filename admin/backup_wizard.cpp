@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kBackupHelpContext = 7001;
 constexpr int kLocationLimit = 40;
 
 QLineEdit* NewSecretEdit(QWidget* page) {

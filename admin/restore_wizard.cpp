@@ -14,6 +14,7 @@
 #include "fileman/display_text.h"
 #include "fileman/fileman.h"
 #include "keystore/ui/credential_edits.h"
+#include "ui/core/help_contexts.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
 #include "ui/form_translator.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kRestoreHelpContext = 7002;
 
 QTreeWidget* NewTree(QWidget* page, const char* name) {
   auto* tree = new QTreeWidget(page);
