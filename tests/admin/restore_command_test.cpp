@@ -116,6 +116,20 @@ TEST_F(RestoreCommandTest, WrongPassphraseSaysSoAndLeavesTheBackupUntouched) {
   EXPECT_EQ(FileBytes(BackupPath()), before);
 }
 
+TEST_F(RestoreCommandTest, CancelCopiesNothingAndReleasesTheBackup) {
+  WhenModalShown<TfmRestore>([&](TfmRestore& wizard) {
+    OpenBackup(wizard, BackupPath(), QStringLiteral("pw"));
+    ASSERT_TRUE(wizard.BackupFileMan->Mounted);
+    wizard.FileTree->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    wizard.btCancel->click();
+  });
+  EXPECT_FALSE(RunRestoreCommand(*fileMan, nullptr, settings));
+  EXPECT_FALSE(Engine().Exists(u"/A"));
+  // Unmounted and closed: the file can be opened again at once.
+  TMountedBackup backup(BackupPath(), "pw");
+  EXPECT_EQ(Names(backup.engine, u"/"), (std::vector<WideString>{u"A"}));
+}
+
 TEST_F(RestoreCommandTest, AnotherBackupFileIsMountedInPlaceOfTheFirst) {
   // A second backup holding /Docs only.
   const QString second = host.Q("second.tvb");
