@@ -23,7 +23,6 @@
 
 namespace {
 
-
 QTreeWidget* NewTree(QWidget* page, const char* name) {
   auto* tree = new QTreeWidget(page);
   tree->setObjectName(QString::fromLatin1(name));
