@@ -20,6 +20,8 @@ inline constexpr int kFolderPropertiesHelpContext = 4001;
 inline constexpr int kChangePassHelpContext = 5001;
 inline constexpr int kTempChoiceHelpContext = 6001;
 inline constexpr int kFileMonitorHelpContext = 6002;
+inline constexpr int kBackupHelpContext = 7001;
+inline constexpr int kRestoreHelpContext = 7002;
 
 // The serious-problem box of an integrity failure, wherever it is met.
 inline constexpr int kIntegrityHelpContext = 8001;

@@ -26,19 +26,25 @@ void TFakeOpener::Break() {
 
 QStringList TFakeOpener::OpenedFiles(int count) {
   QStringList files;
+  for (const QString& argument : OpenedArguments(count)) files << QUrl::fromEncoded(argument.toUtf8()).toLocalFile();
+  return files;
+}
+
+QStringList TFakeOpener::OpenedArguments(int count) {
+  QStringList arguments;
   const QDeadlineTimer deadline(5000);
   do {
-    files.clear();
+    arguments.clear();
     QFile log(QString::fromStdString(folder_ / "opened.log"));
     if (log.open(QIODevice::ReadOnly)) {
       for (const QByteArray& line : log.readAll().split('\n')) {
-        if (!line.isEmpty()) files << QUrl::fromEncoded(line).toLocalFile();
+        if (!line.isEmpty()) arguments << QString::fromUtf8(line);
       }
     }
-    if (files.size() >= count) break;
+    if (arguments.size() >= count) break;
     QThread::msleep(20);
   } while (!deadline.hasExpired());
-  return files;
+  return arguments;
 }
 
 }  // namespace FileManTesting

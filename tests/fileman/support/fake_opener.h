@@ -22,6 +22,9 @@ class TFakeOpener {
   // The local files of the URLs the opener was started with, once it was started count times
   // (or after a few seconds, however often it was).
   QStringList OpenedFiles(int count);
+  // The arguments the opener was started with, as given, once it was started count times (or
+  // after a few seconds, however often it was).
+  QStringList OpenedArguments(int count);
 
  private:
   THostFolder folder_;

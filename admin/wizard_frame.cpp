@@ -1,0 +1,152 @@
+#include "admin/wizard_frame.h"
+
+#include <QAction>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStackedWidget>
+
+#include "keystore/ui/dialog_pictures.h"
+#include "ui/core/translation.h"
+#include "ui/message_box.h"
+#include "ui/run_handler.h"
+#include "ui/widgets/action_button.h"
+#include "ui/widgets/centre_on_screen.h"
+
+namespace {
+
+const QSize kPictureSize(150, 400);
+constexpr int kBodyWidth = 430;
+
+QAction* NewAction(const char* caption, QObject* owner) { return new QAction(QString::fromUtf8(caption), owner); }
+
+// The page's first control that Tab reaches, or none on a page of texts alone.
+QWidget* FirstField(QWidget* page) {
+  for (QWidget* widget = page->nextInFocusChain(); page->isAncestorOf(widget); widget = widget->nextInFocusChain()) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(page)) return widget;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QLabel* NewWizardText(const char* text, QWidget* page) {
+  auto* label = new QLabel(QString::fromUtf8(text), page);
+  label->setWordWrap(true);
+  return label;
+}
+
+void AddCaptionedWidget(QVBoxLayout* body, const char* caption, QWidget* widget) {
+  QLabel* label = NewWizardText(caption, widget->parentWidget());
+  label->setBuddy(widget);
+  body->addWidget(label);
+  body->addWidget(widget);
+}
+
+TAdminWizard::TAdminWizard(QWidget* owner)
+    : TGTForm(owner),
+      Pages(new QStackedWidget(this)),
+      acBack(NewAction(N_("< Back"), this)),
+      acNext(NewAction(N_("Next >"), this)),
+      acCancel(NewAction(N_("Cancel"), this)),
+      acFinish(NewAction(N_("Finish"), this)),
+      btBack(new TActionButton(this)),
+      btNext(new TActionButton(this)),
+      btCancel(new TActionButton(this)) {
+  btBack->SetAction(acBack);
+  btNext->SetAction(acNext);
+  btCancel->SetAction(acCancel);
+  btNext->setDefault(true);
+  btBack->setAutoDefault(false);
+  btCancel->setAutoDefault(false);
+  btBack->hide();
+  ConnectHandler(acNext, &QAction::triggered, this, &TAdminWizard::acNextExecute);
+  ConnectHandler(acBack, &QAction::triggered, this, &TAdminWizard::acBackExecute);
+  ConnectHandler(acFinish, &QAction::triggered, this, &QDialog::accept);
+  ConnectHandler(acCancel, &QAction::triggered, this, &QDialog::reject);
+}
+
+QWidget* TAdminWizard::AddPage(const char* title, QVBoxLayout*& body) {
+  auto* page = new QWidget(Pages);
+  auto* picture = new QLabel(page);
+  picture->setPixmap(WizardPicture(kPictureSize));
+  picture->setAlignment(Qt::AlignTop);
+  auto* heading = NewWizardText(title, page);
+  QFont headingFont = heading->font();
+  headingFont.setBold(true);
+  headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
+  heading->setFont(headingFont);
+
+  body = new QVBoxLayout;
+  body->addWidget(heading);
+  body->addSpacing(8);
+  auto* bodyWidget = new QWidget(page);
+  bodyWidget->setFixedWidth(kBodyWidth);
+  bodyWidget->setLayout(body);
+  body->setContentsMargins(0, 0, 0, 0);
+  auto* layout = new QHBoxLayout(page);
+  layout->addWidget(picture);
+  layout->addSpacing(12);
+  layout->addWidget(bodyWidget);
+  Pages->addWidget(page);
+  return page;
+}
+
+void TAdminWizard::FinishLayout() {
+  FirstPage = Pages->widget(0);
+  LastPage = Pages->widget(Pages->count() - 1);
+  // The buttons were made before the pages; Tab reaches the fields of a page first.
+  QWidget::setTabOrder(btBack, btNext);
+  QWidget::setTabOrder(btNext, btCancel);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(btBack);
+  buttons->addWidget(btNext);
+  buttons->addSpacing(12);
+  buttons->addWidget(btCancel);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Pages);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget* TAdminWizard::ActivePage() const { return Pages->currentWidget(); }
+
+bool TAdminWizard::Refuse(const char* message) {
+  WideMessageDlg(Translation::Translate(message), DialogType::Information, DialogButton::OK, 0);
+  return false;
+}
+
+void TAdminWizard::acNextExecute() {
+  if (ActivePage() == LastPage || !PagesChanging(ActivePage())) return;
+  GoTo(Pages->currentIndex() + 1);
+}
+
+void TAdminWizard::acBackExecute() {
+  if (ActivePage() == FirstPage || !PagesChanging(ActivePage())) return;
+  GoTo(Pages->currentIndex() - 1);
+}
+
+void TAdminWizard::GoTo(int index) {
+  Pages->setCurrentIndex(index);
+  btBack->setVisible(ActivePage() != FirstPage);
+  btNext->SetAction(ActivePage() == LastPage ? acFinish : acNext);
+  if (QWidget* field = FirstField(ActivePage())) {
+    field->setFocus();
+  } else {
+    btNext->setFocus();
+  }
+  PagesChange();
+}
+
+void TAdminWizard::showEvent(QShowEvent* event) {
+  TGTForm::showEvent(event);
+  CentreOnScreen(this);
+  if (!event->spontaneous()) {
+    Pages->setCurrentWidget(FirstPage);
+    btBack->hide();
+    btNext->SetAction(acNext);
+    btNext->setFocus();
+  }
+}
