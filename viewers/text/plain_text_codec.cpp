@@ -25,6 +25,12 @@ QString EndingText(TLineEnding ending) {
   return QStringLiteral("\r\n");
 }
 
+// The five bytes Windows-1252 leaves undefined are read as the control characters of the same
+// value; they are written back as those bytes, so that no byte of a file is lost on the way.
+bool IsUndefinedByte(char16_t unit) {
+  return unit == 0x81 || unit == 0x8D || unit == 0x8F || unit == 0x90 || unit == 0x9D;
+}
+
 }  // namespace
 
 TPlainText DecodePlainText(const QByteArray& bytes) {
@@ -41,9 +47,28 @@ TPlainText DecodePlainText(const QByteArray& bytes) {
 QByteArray EncodePlainText(const QString& text, TLineEnding ending) {
   QString lines = text;
   lines.replace(QChar(u'\n'), EndingText(ending));
-  const std::optional<std::string> bytes =
-      Platform::ToAnsiString(lines.toStdU16String(), Platform::Unrepresentable::Replace);
-  return bytes ? QByteArray(bytes->data(), qsizetype(bytes->size())) : QByteArray();
+  const std::u16string units = lines.toStdU16String();
+  QByteArray result;
+  result.reserve(qsizetype(units.size()));
+  size_t start = 0;
+  auto convertUpTo = [&](size_t end) {
+    if (end == start) return;
+    const std::optional<std::string> bytes = Platform::ToAnsiString(
+        std::u16string_view(units).substr(start, end - start), Platform::Unrepresentable::Replace);
+    if (bytes) result.append(bytes->data(), qsizetype(bytes->size()));
+  };
+  for (size_t at = 0; at < units.size(); ++at) {
+    if (!IsUndefinedByte(units[at])) continue;
+    convertUpTo(at);
+    result.append(char(units[at]));
+    start = at + 1;
+  }
+  convertUpTo(units.size());
+  return result;
 }
 
-bool PlainTextLosesCharacters(const QString& text) { return !Platform::IsAnsiRepresentable(text.toStdU16String()); }
+bool PlainTextLosesCharacters(const QString& text) {
+  std::u16string units = text.toStdU16String();
+  std::erase_if(units, IsUndefinedByte);
+  return !Platform::IsAnsiRepresentable(units);
+}
