@@ -48,9 +48,13 @@ TViewerTabHost::TViewerTabHost(TViewerTabOwner& owner, QWidget* fileManagerPage,
 }
 
 TViewerTabHost::~TViewerTabHost() {
-  // The main window takes its menu back before the viewers (and the menus they lent) go.
-  owner_.MainForm().AttachMenu();
-  CloseAllTabs(false);
+  // The main window may be going already: the viewers go without touching its menu or actions.
+  // A menu a viewer lent goes with the viewer.
+  TabBar->blockSignals(true);
+  for (int index = TabBar->count() - 1; index >= 0; --index) {
+    QWidget* page = PageAt(index);
+    if (page != fileManagerPage_) delete page;
+  }
 }
 
 int TViewerTabHost::TabCount() const { return TabBar->count(); }
