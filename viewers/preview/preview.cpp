@@ -81,7 +81,7 @@ TfmPreview::TfmPreview(QWidget* owner)
   ConnectHandler(tbSingle, &QToolButton::clicked, this, &TfmPreview::tbSingleClick);
   ConnectHandler(tbMultiple, &QToolButton::clicked, this, &TfmPreview::tbMultipleClick);
   ConnectHandler(tbFitWidth, &QToolButton::clicked, this, &TfmPreview::tbFitWidthClick);
-  ConnectHandler(cbScale, &QComboBox::currentTextChanged, this, &TfmPreview::cbScaleChange);
+  ConnectHandler(cbScale, &QComboBox::textActivated, this, &TfmPreview::cbScaleChange);
   ConnectHandler(seRows, &QSpinBox::valueChanged, this, [this](int rows) { Preview->SetRows(rows); });
   ConnectHandler(seCols, &QSpinBox::valueChanged, this, [this](int cols) { Preview->SetCols(cols); });
   TranslateComponent();
