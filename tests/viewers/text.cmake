@@ -10,6 +10,7 @@ kelvane_add_test(viewers_text_tests
     ${KELVANE_TEST_DIR}/text_editor_test.cpp
     ${KELVANE_TEST_DIR}/text_clipboard_test.cpp
     ${KELVANE_TEST_DIR}/text_codec_test.cpp
+    ${KELVANE_TEST_DIR}/text_fit_test.cpp
     ${KELVANE_TEST_DIR}/paragraph_test.cpp
   LIBS kelvane_viewers_testing
   LABELS "viewers;window"
