@@ -83,6 +83,9 @@ TEST_F(ViewerTextFitTest, EveryViewerWindowInEveryLanguageAndFont) {
                 host->TabBar->fontMetrics().horizontalAdvance(host->TabBar->tabText(index)))
           << host->TabBar->tabText(index).toStdString();
     }
+    if (QLatin1String(fitCase.language) == QLatin1String("de")) {
+      EXPECT_EQ(host->TabBar->tabText(0), QStringLiteral("Dateimanager"));
+    }
     mainForm.reset();
   }
 }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "ui/run_handler.h"
+#include "ui/widgets/centre_on_screen.h"
 
 namespace {
 
@@ -144,4 +145,9 @@ bool TfmParagraph::Edit(QTextBlockFormat& paragraph) {
   if (exec() != QDialog::Accepted) return false;
   paragraph = Apply(paragraph);
   return true;
+}
+
+void TfmParagraph::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CentreOnScreen(this);
 }

@@ -35,6 +35,9 @@ class TfmParagraph : public QDialog {
   QSpinBox* cbSpaceAfter;
   QComboBox* cbSpaceRule;
   QSpinBox* cbSpacing;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 };
 
 // The line-spacing rule of a paragraph as the dialog lists them: 0 single, 1 one and a half

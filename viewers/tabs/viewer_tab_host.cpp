@@ -30,9 +30,8 @@ TViewerTabHost::TViewerTabHost(TViewerTabOwner& owner, QWidget* fileManagerPage,
   TabBar->setDocumentMode(true);
 
   Pages->addWidget(fileManagerPage_);
-  const int first = TabBar->addTab(N_("File Manager"));
+  const int first = TabBar->addTab(QString());
   TabBar->setTabData(first, QVariant::fromValue<QObject*>(fileManagerPage_));
-  TabBar->setTabToolTip(first, N_("File Manager"));
   TabBar->setTabButton(first, QTabBar::RightSide, nullptr);
   TabBar->setTabButton(first, QTabBar::LeftSide, nullptr);
   shownPage_ = fileManagerPage_;
@@ -43,6 +42,7 @@ TViewerTabHost::TViewerTabHost(TViewerTabOwner& owner, QWidget* fileManagerPage,
   layout->addWidget(Pages, 1);
   layout->addWidget(TabBar);
 
+  Retranslate();
   ConnectHandler(TabBar, &QTabBar::currentChanged, this, &TViewerTabHost::TabBarCurrentChanged);
   ConnectHandler(TabBar, &QTabBar::tabCloseRequested, this, [this](int index) { CloseTab(index); });
 }
@@ -54,6 +54,17 @@ TViewerTabHost::~TViewerTabHost() {
   for (int index = TabBar->count() - 1; index >= 0; --index) {
     QWidget* page = PageAt(index);
     if (page != fileManagerPage_) delete page;
+  }
+}
+
+void TViewerTabHost::Retranslate() {
+  for (int index = 0; index < TabBar->count(); ++index) {
+    if (PageAt(index) == fileManagerPage_) {
+      TabBar->setTabText(index, Translation::Translate(N_("File Manager")));
+      TabBar->setTabToolTip(index, TabBar->tabText(index));
+    } else if (TGTForm* viewer = ViewerAt(index)) {
+      TabBar->setTabText(index, viewer->windowTitle());
+    }
   }
 }
 

@@ -48,6 +48,10 @@ class TViewerTabHost : public QWidget {
   // false; without, every viewer goes (before a format, once the user has been asked).
   bool CloseAllTabs(bool askViewers = true);
 
+  // Puts the tab captions into the newly chosen language; the main window calls it from its
+  // own Retranslate, after the viewers have translated themselves.
+  void Retranslate();
+
   int TabCount() const;
   int CurrentIndex() const;
   void SelectTab(int index);
