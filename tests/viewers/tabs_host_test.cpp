@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -194,6 +195,30 @@ TEST_F(TabHostTest, ActiveViewerLendsItsMenuAndOnlyItsShortcutsWork) {
   host->SelectTab(1);
   EXPECT_EQ(mainForm->MainMenu()->actions().first()->text(), QStringLiteral("PDF stand-in"));
   EXPECT_EQ(lastStandIn->Action->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+TEST_F(TabHostTest, KeysReachOnlyTheActivePage) {
+  PutDocument(QStringLiteral("/paper.pdf"), "%PDF");
+  int mainPresses = 0;
+  QObject::connect(mainForm->Action, &QAction::triggered, [&] { ++mainPresses; });
+  mainForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(mainForm.get()));
+  QTest::keyClick(mainForm.get(), Qt::Key_F3);
+  EXPECT_EQ(mainPresses, 1);
+
+  host->SecureView(ListedRow(QStringLiteral("paper.pdf")));
+  int viewerPresses = 0;
+  QObject::connect(lastStandIn->Action, &QAction::triggered, [&] { ++viewerPresses; });
+  QTest::keyClick(mainForm.get(), Qt::Key_F3);
+  QTest::keyClick(mainForm.get(), Qt::Key_F5);
+  EXPECT_EQ(mainPresses, 1) << "F3 of the main window does nothing while a viewer is active";
+  EXPECT_EQ(viewerPresses, 1);
+
+  host->SelectTab(0);
+  QTest::keyClick(mainForm.get(), Qt::Key_F3);
+  QTest::keyClick(mainForm.get(), Qt::Key_F5);
+  EXPECT_EQ(mainPresses, 2);
+  EXPECT_EQ(viewerPresses, 1);
 }
 
 TEST_F(TabHostTest, TabsCloseOnlyWhenTheirViewerAgrees) {

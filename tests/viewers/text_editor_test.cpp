@@ -2,6 +2,7 @@
 // refuses, the question on closing, and the Secured and link rules.
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -276,6 +277,28 @@ TEST_F(TextEditorTest, LinksOpenOnlyForWebAndMailAddressesAfterAsking) {
   editor->RichEditURLClick(QStringLiteral("http://example.org"));
   EXPECT_TRUE(opened.isEmpty()) << "No leaves the link alone";
   TfmRichView::SetUrlOpener(nullptr);
+}
+
+TEST_F(TextEditorTest, TheKeyboardEditsUndoesFindsAndSaves) {
+  PutDocument(QStringLiteral("/keys.txt"), "abc abc");
+  auto editor = OpenEditor(QStringLiteral("/keys.txt"));
+  editor->show();
+  editor->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+  editor->RichEdit->setFocus();
+  editor->RichEdit->moveCursor(QTextCursor::End);
+  QTest::keyClicks(editor->RichEdit, QStringLiteral(" def"));
+  EXPECT_TRUE(editor->acUndo->isEnabled());
+  QTest::keySequence(editor->RichEdit, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  EXPECT_EQ(editor->RichEdit->toPlainText(), QStringLiteral("abc abc"));
+  QTest::keyClicks(editor->RichEdit, QStringLiteral("!"));
+  QTest::keySequence(editor->RichEdit, QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_EQ(SafeBytes(QStringLiteral("/keys.txt")), QByteArray("abc abc!"));
+
+  editor->RichEdit->moveCursor(QTextCursor::Start);
+  EXPECT_TRUE(editor->FindText(QStringLiteral("abc")));
+  QTest::keyClick(editor->RichEdit, Qt::Key_F3);
+  EXPECT_EQ(editor->RichEdit->textCursor().selectionStart(), 4);
 }
 
 TEST_F(TextEditorTest, FindShowsTheNotFoundBoxWithTheSearchedText) {
