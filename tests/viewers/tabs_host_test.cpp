@@ -81,6 +81,7 @@ class TabHostTest : public ViewerSafeTest, public TViewerTabOwner {
   }
   void TearDown() override {
     mainForm.reset();
+    openedStream.reset();
     ViewerSafeTest::TearDown();
   }
 

@@ -64,6 +64,8 @@ TEST(TextLeakTest, NoFileOutsideTheSafeHoldsTheDocument) {
   environment.insert(QStringLiteral("TMPDIR"), work.filePath(QStringLiteral("tmp")));
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.filePath(QStringLiteral("runtime")));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // A sanitizer build's leak check cannot run under strace.
+  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   scenario.setProcessEnvironment(environment);
   scenario.setProcessChannelMode(QProcess::MergedChannels);
   scenario.start(strace,

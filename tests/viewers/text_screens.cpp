@@ -44,6 +44,7 @@ class ScreenSafe : public ViewerTesting::ViewerSafeTest, public TViewerTabOwner 
   }
   ~ScreenSafe() override {
     mainForm.reset();
+    findOwner.reset();
     TearDown();
   }
   void TestBody() override {}
