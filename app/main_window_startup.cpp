@@ -11,8 +11,8 @@
 #include "fileman/leftover_copies.h"
 #include "platform/process/instance_lock.h"
 #include "platform/wide_exception.h"
-#include "ui/message_box.h"
 #include "ui/core/translation.h"
+#include "ui/message_box.h"
 
 namespace {
 
