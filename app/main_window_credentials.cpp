@@ -1,6 +1,7 @@
 // The change of credentials while the safe stays mounted: the Admin edits the account in the
 // configuration wizard after giving the current log-in once more; the other levels change their
 // own user name and passphrase in the change-credentials dialog.
+#include <QAction>
 #include <QLineEdit>
 #include <QSlider>
 #include <string_view>
@@ -50,6 +51,7 @@ void ChangeAdminCredentials(QWidget* owner, TKeySafe& keySafe, TKeyACL& current,
   wizard.FirstPage = wizard.Page2;
   wizard.LastPage = wizard.Page7;
   wizard.EmptyKeepsPassphrase = true;
+  wizard.acNext->setEnabled(true);  // no licence to agree to on these pages
   wizard.tbSize->setValue(containerMB);
   wizard.tbSize->setEnabled(false);
   wizard.edUsername->setText(TextOfAnsi(current.GetUsername()));

@@ -173,12 +173,15 @@ void TfmMain::acResizeExecute() {
     }
     chosenMB = wizard.tbSize->value();
   }
+  // The disk may have changed while the size page was open.
   const uint64_t newBytes = SafeBytesOf(chosenMB);
-  const TResizeRoom plan = CheckResizeRoom(room, currentBytes, newBytes);
+  const TDiskRoom roomNow = DiskRoomOf(GetDataFolder());
+  const TResizeRoom plan = CheckResizeRoom(roomNow, currentBytes, newBytes);
   if (plan == TResizeRoom::TooLarge) {
-    InformationBox(FillPlaceholders(
-        Translation::Translate(kSizeDoesNotFitText),
-        {QString::number(chosenMB), QString::number(range.minimumMB), QString::number(range.maximumMB)}));
+    const TSizeRange rangeNow = SafeSizeRange(roomNow, currentBytes);
+    InformationBox(FillPlaceholders(Translation::Translate(kSizeDoesNotFitText),
+                                    {QString::number(chosenMB), QString::number(rangeNow.minimumMB),
+                                     QString::number(std::max(rangeNow.maximumMB, 0))}));
     return;
   }
   if (plan == TResizeRoom::InPlaceOnly && !AnsweredYes(kOnlyInPlaceQuestion, DialogType::Warning)) {

@@ -12,16 +12,15 @@ kelvane_add_test(app_session_logic_tests
   LIBS kelvane_session
   LABELS "app;unit")
 
-#WINDOW
-#kelvane_add_test(app_session_window_tests
-#  SOURCES
-#    ${PROJECT_SOURCE_DIR}/tests/platform/support/u3_device_folder.cpp
-#    ${KELVANE_TEST_DIR}/session/session_fixture.cpp
-#    ${KELVANE_TEST_DIR}/session/login_mount_test.cpp
-#    ${KELVANE_TEST_DIR}/session/first_run_test.cpp
-#    ${KELVANE_TEST_DIR}/session/closing_test.cpp
-#    ${KELVANE_TEST_DIR}/session/rebuild_test.cpp
-#    ${KELVANE_TEST_DIR}/session/credentials_window_test.cpp
-#  LIBS kelvane_app kelvane_ui_testing
-#  LABELS "app;window"
-#  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+kelvane_add_test(app_session_window_tests
+  SOURCES
+    ${PROJECT_SOURCE_DIR}/tests/platform/support/u3_device_folder.cpp
+    ${KELVANE_TEST_DIR}/session/session_fixture.cpp
+    ${KELVANE_TEST_DIR}/session/login_mount_test.cpp
+    ${KELVANE_TEST_DIR}/session/first_run_test.cpp
+    ${KELVANE_TEST_DIR}/session/closing_test.cpp
+    ${KELVANE_TEST_DIR}/session/rebuild_test.cpp
+    ${KELVANE_TEST_DIR}/session/credentials_window_test.cpp
+  LIBS kelvane_app kelvane_ui_testing
+  LABELS "app;window"
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
