@@ -1,9 +1,13 @@
 // Log-in and mount by level through the real log-in dialog over a safe made by the first run.
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "app/session/safe_size.h"
 #include "app/session/session_fixture.h"
+#include "engine/efexception.h"
+#include "keystore/ui/login.h"
 
 namespace SessionTesting {
 namespace {
@@ -93,6 +97,42 @@ TEST_F(LoginMountTest, AShredLogInWhoseEraseFailsLeavesTheKeyFileUnchanged) {
   EXPECT_FALSE(LastError.isEmpty());
   EXPECT_EQ(Contents(TfmMain::GetKeyFileName()), keyFile);
   EXPECT_EQ(LevelOf(kUser, kShred), TAccessLevel::Shred);
+}
+
+TEST_F(LoginMountTest, TheAdminCanReformatADamagedSafeFromTheFatalBox) {
+  QFile container(TfmMain::GetContainerFileName());
+  ASSERT_TRUE(container.open(QIODevice::ReadWrite));
+  for (qint64 superblock : {0, 4096}) {
+    container.seek(superblock + 8);  // the first signature of each copy
+    container.write(QByteArray(4, '\0'));
+  }
+  container.close();
+  auto main = std::make_unique<TfmMain>();
+  main->StartsUpOnShow = false;
+  WhenModalShown<TfmLogin>([](TfmLogin& login) {
+    login.edUsername->setText(kUser);
+    login.edPassword->setText(kAdmin);
+    login.btOK->click();
+  });
+  QString message;
+  try {
+    main->LoginAndMount();
+    ADD_FAILURE() << "a damaged safe was mounted";
+  } catch (const EFS::EFIntegrityException& e) {
+    message = QString::fromStdU16String(e.Message);
+  }
+  ASSERT_TRUE(main->CanOfferReformat());
+  answerer.Answer({DialogButton::Yes, DialogButton::OK});
+  main->FatalErrorBox(message);
+  ASSERT_EQ(answerer.Asked().size(), 2u);
+  EXPECT_EQ(answerer.Asked()[1].text,
+            "The safe has been formatted anew and is empty.\nStart Tarvix(tm) Kelvane again to use it.");
+  main.reset();
+  answerer.ForgetAsked();
+  auto admin = LogIn(kUser, kAdmin);
+  ASSERT_TRUE(admin) << LastError.toStdString();
+  EXPECT_EQ(ListedNames(*admin), (QStringList{"Private", "Public"}));
+  CloseWithYes(*admin);
 }
 
 TEST_F(LoginMountTest, TheRecoveryNoticeTellsAReplayFromAFailedOne) {
