@@ -27,7 +27,8 @@
 //   another device.
 // - Every help window closes with the main window.
 // - A safe is unmounted only from the main loop: a quit request that arrives while a dialog is
-//   modal, an operation runs or a command rebuilds the safe closes the window once it is over.
+//   modal (it is cancelled), an operation runs (it is cancelled) or a command rebuilds the safe
+//   closes the window once that code has returned.
 // - A failed format or resize leaves the window unmounted and consistent (Mounted false, an
 //   empty list, the window enabled, Format and Resize offered again), never mounted over nothing.
 #include <QPointer>
@@ -87,7 +88,8 @@ class TfmMain : public TGTForm {
   // Closing (main_window_closing.cpp).
   bool FormCloseQuery();
   void FormClose();
-  // Closes the window as soon as control is back in the main loop with nothing running.
+  // Closes the window as soon as control is back in the main loop with nothing running; after a
+  // quit request, each dialog in front is cancelled on the way.
   void CloseWhenIdle();
   // Asked first on every close that asks: false keeps the window open (a viewer with unsaved
   // changes whose question was cancelled). Filled by the viewer tabs.

@@ -2,6 +2,7 @@
 // window, and closes that wait until nothing is running any more.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QThread>
 #include <QTimer>
 
@@ -77,6 +78,13 @@ void TfmMain::CloseWhenIdle() {
   if (!IsBusy()) {
     close();
     return;
+  }
+  // A quit cancels the dialog in front, which hands control back to the code that showed it;
+  // the window closes once that code has returned as after any cancel.
+  if (QuitPending) {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      dialog->reject();
+    }
   }
   if (closeScheduled_) {
     return;

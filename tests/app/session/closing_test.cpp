@@ -2,6 +2,7 @@
 // quit requests that arrive while a dialog is modal or a file operation runs.
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "app/session/safe_size.h"
@@ -99,24 +100,25 @@ TEST_F(ClosingTest, QuitAtOnceLeavesTheSafeMarkedMountedAndTheNextLogInReplaysIt
   EXPECT_EQ(MountedFlagOnDisk(), 0);
 }
 
-TEST_F(ClosingTest, AQuitDuringAModalDialogClosesOnlyOnceTheDialogIsOver) {
+TEST_F(ClosingTest, AQuitDuringAModalDialogCancelsItAndClosesOnlyOnceTheCommandHasReturned) {
   auto main = LogIn(kUser, kAdmin);
   ASSERT_TRUE(main);
-  bool mountedWhileModal = false;
-  bool visibleWhileModal = false;
-  ExpectedModal wizardAnsweredHere;
+  bool stillMountedWhenRejected = false;
+  bool rejectedByTheQuit = false;
+  ExpectedModal cancelledByTheQuit;
   WhenModalShown<TfmConfWiz>([&](TfmConfWiz& wizard) {
-    main->RequestQuit(false);
-    QTimer::singleShot(300, &wizard, [&] {
-      mountedWhileModal = main->FileMan->Mounted;
-      visibleWhileModal = main->isVisible();
-      wizard.reject();
+    QObject::connect(&wizard, &QDialog::rejected, [&] {
+      rejectedByTheQuit = true;
+      stillMountedWhenRejected = main->FileMan->Mounted && main->isVisible();
     });
+    main->RequestQuit(false);
+    QTimer::singleShot(5000, &wizard, &QDialog::reject);  // guard
   });
   answerer.Answer({DialogButton::Yes});  // the resize warning
   main->acResizeExecute();
-  EXPECT_TRUE(mountedWhileModal);
-  EXPECT_TRUE(visibleWhileModal);
+  EXPECT_TRUE(rejectedByTheQuit);
+  EXPECT_TRUE(stillMountedWhenRejected) << "the safe stays while the dialog's command runs";
+  EXPECT_TRUE(main->FileMan->Mounted) << "and until the command has returned";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 5000));
   EXPECT_FALSE(main->FileMan->Mounted);
   EXPECT_EQ(MountedFlagOnDisk(), 0);
