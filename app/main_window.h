@@ -111,6 +111,10 @@ class TfmMain : public TGTForm {
   std::function<void()> OnListChanged;
   std::function<void()> OnRefresh;
   std::function<void(const QString& path)> OnDirChanged;
+  // The explorer attaches to the safe when it is mounted (log-in, a format or resize) and resets
+  // itself (address, history, search) when it goes (unmount, the tear-down of a format or resize).
+  std::function<void()> OnMounted;
+  std::function<void()> OnUnmounted;
   // Whether a file operation runs (between its start and end callbacks).
   bool OperationRunning() const { return operationRunning_; }
 

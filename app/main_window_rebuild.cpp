@@ -76,12 +76,14 @@ void TfmMain::TearDownSafe() {
   FileMan->Mounted = false;
   FileMan->Items.clear();
   if (OnListClear) OnListClear();
+  if (OnUnmounted) OnUnmounted();
   if (FileMonitor) FileMonitor->ClearItems();
 }
 
 void TfmMain::EndRebuild(bool mounted) {
   if (mounted) {
     FileMan->Mounted = true;
+    if (OnMounted) OnMounted();
     FileMan->RefreshList();
   } else {
     // Nothing is mounted over a safe that is not there: the engine and the container go, and

@@ -77,6 +77,7 @@ void TfmMain::ShowAdminCommands(bool visible) {
 void TfmMain::AfterMount() {
   FileMan->Mounted = true;
   miChangePass->setEnabled(true);
+  if (OnMounted) OnMounted();
   FileMan->RefreshList();
 }
 
@@ -97,6 +98,7 @@ void TfmMain::UnmountSafe() {
   FileMan->Mounted = false;
   FileMan->Items.clear();
   if (OnListClear) OnListClear();
+  if (OnUnmounted) OnUnmounted();
 }
 
 void TfmMain::ReformatAfterFatalError() {

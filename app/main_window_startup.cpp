@@ -50,6 +50,8 @@ void TfmMain::RunStartUpHandler() {
     InformationBox(Translation::Translate("An unknown error has occurred!"));
   }
   if (!keepOpen) {
+    // A failed start ends without the close question, also when it failed after the mount.
+    QuitPending = true;
     close();
   }
 }

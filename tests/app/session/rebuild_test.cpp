@@ -72,8 +72,14 @@ TEST_F(RebuildTest, FormatEmptiesTheSafeAndKeepsTheAccountAndTheSize) {
   answerer.Answer({DialogButton::No});
   main->miFormatClick();
   ExpectOldSafeMounted();
+  int mounted = 0;
+  int unmounted = 0;
+  main->OnMounted = [&] { ++mounted; };
+  main->OnUnmounted = [&] { ++unmounted; };
   answerer.Answer({DialogButton::Yes});
   main->miFormatClick();
+  EXPECT_EQ(unmounted, 1) << "the explorer lets go of the old safe";
+  EXPECT_EQ(mounted, 1) << "and takes the new one";
   EXPECT_EQ(answerer.Asked()[0].text,
             "All the data will be irrecoverably lost.\nAre you sure you want to Format the File System?");
   ExpectEmptyMountedSafe();
@@ -178,9 +184,12 @@ TEST_F(RebuildTest, AFailedRebuildLeavesTheWindowUnmountedAndTheCommandsOffered)
   const QString path = TfmMain::GetContainerFileName();
   ASSERT_TRUE(QFile::rename(path, path + ".away"));
   ASSERT_TRUE(QDir().mkpath(path));
+  bool explorerAttached = false;
+  main->OnMounted = [&] { explorerAttached = true; };
   answerer.Answer({DialogButton::Yes, DialogButton::OK});
   main->miFormatClick();
   ASSERT_EQ(answerer.Asked().size(), 2u);
+  EXPECT_FALSE(explorerAttached);
   EXPECT_FALSE(main->FileMan->Mounted);
   EXPECT_FALSE(main->FileMan->Filesystem->IsMounted());
   EXPECT_TRUE(main->FileMan->Items.empty());
