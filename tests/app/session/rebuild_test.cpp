@@ -80,6 +80,7 @@ TEST_F(RebuildTest, FormatEmptiesTheSafeAndKeepsTheAccountAndTheSize) {
   main->miFormatClick();
   EXPECT_EQ(unmounted, 1) << "the explorer lets go of the old safe";
   EXPECT_EQ(mounted, 1) << "and takes the new one";
+  main->OnMounted = main->OnUnmounted = nullptr;  // the counters go with this scope
   EXPECT_EQ(answerer.Asked()[0].text,
             "All the data will be irrecoverably lost.\nAre you sure you want to Format the File System?");
   ExpectEmptyMountedSafe();
@@ -190,6 +191,7 @@ TEST_F(RebuildTest, AFailedRebuildLeavesTheWindowUnmountedAndTheCommandsOffered)
   main->miFormatClick();
   ASSERT_EQ(answerer.Asked().size(), 2u);
   EXPECT_FALSE(explorerAttached);
+  main->OnMounted = nullptr;
   EXPECT_FALSE(main->FileMan->Mounted);
   EXPECT_FALSE(main->FileMan->Filesystem->IsMounted());
   EXPECT_TRUE(main->FileMan->Items.empty());
