@@ -10,8 +10,8 @@
 #include "fileman/ui/find.h"
 #include "fileman/ui/progress_dlg.h"
 #include "fileman/ui/temp_choice.h"
-#include "ui/set_lang.h"
 #include "ui/core/translation.h"
+#include "ui/set_lang.h"
 
 int main(int argc, char* argv[]) {
   // Before anything is read that could end up in a core file.
@@ -48,6 +48,8 @@ int main(int argc, char* argv[]) {
     form->setWindowFlag(Qt::Window);
   }
 
+  main.FileMonitor = &fileMonitor;
+  main.ProgressDlg = &progress;
   TKelvaneApplication process;
   process.WatchQuitSignals([&main](bool atOnce) { main.RequestQuit(atOnce); });
 

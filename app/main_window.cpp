@@ -13,9 +13,9 @@
 #include "app/power_inhibitor.h"
 #include "fileman/secure_types.h"
 #include "fileman/ui/message_box_prompt.h"
+#include "ui/core/translation.h"
 #include "ui/help_request.h"
 #include "ui/run_handler.h"
-#include "ui/core/translation.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ TfmMain::TfmMain(QWidget* owner) : TGTForm(owner) {
   setWindowTitle(N_("Tarvix™ Kelvane"));
   setWindowFlags(Qt::Window);
   EndProcess = [](int exitCode) { std::_Exit(exitCode); };
+  DiskRoomOf = [](const QString& folder) { return QueryDiskRoom(folder); };
   FormCreate();
   TranslateComponent();
 }
@@ -105,20 +106,35 @@ void TfmMain::BuildMenus() {
   for (QAction* pending : {miChangePass, miAuditLog, miFormat, acResize, acBackup, acRestore}) {
     pending->setEnabled(false);
   }
+  ConnectHandler(miChangePass, &QAction::triggered, this, &TfmMain::miChangePassClick);
+  ConnectHandler(miFormat, &QAction::triggered, this, &TfmMain::miFormatClick);
+  ConnectHandler(acResize, &QAction::triggered, this, &TfmMain::acResizeExecute);
   ConnectHandler(miLanguage, &QAction::triggered, this, &TfmMain::miLanguageClick);
   ConnectHandler(acHelp, &QAction::triggered, this, &TfmMain::acHelpExecute);
 }
 
 void TfmMain::AssignFileManCallbacks() {
-  // The explorer's progress and list handlers take these places.
-  FileMan->OnOperationStart = [](TFileMan*, const QString&) {};
-  FileMan->OnFileProgress = [](TFileMan*, const QString&, uint64_t, uint64_t, bool&) {};
-  FileMan->OnTotalProgress = [](TFileMan*, bool&, uint64_t, uint64_t) {};
-  FileMan->OnOperationEnd = [](TFileMan*) {};
-  FileMan->OnListClear = [](TFileMan*) {};
-  FileMan->OnListChanged = [](TFileMan*) {};
-  FileMan->OnRefresh = [](TFileMan*) {};
-  FileMan->OnDirChanged = [](TFileMan*, const QString&) {};
+  FileMan->OnOperationStart = [this](TFileMan*, const QString& caption) { FileManOperationStart(caption); };
+  FileMan->OnFileProgress = [this](TFileMan*, const QString& text, uint64_t done, uint64_t total, bool& cancel) {
+    FileManFileProgress(text, done, total, cancel);
+  };
+  FileMan->OnTotalProgress = [this](TFileMan*, bool& cancel, uint64_t done, uint64_t total) {
+    FileManTotalProgress(cancel, done, total);
+  };
+  FileMan->OnOperationEnd = [this](TFileMan*) { FileManOperationEnd(); };
+  // The explorer's list follows through the hooks it fills.
+  FileMan->OnListClear = [this](TFileMan*) {
+    if (OnListClear) OnListClear();
+  };
+  FileMan->OnListChanged = [this](TFileMan*) {
+    if (OnListChanged) OnListChanged();
+  };
+  FileMan->OnRefresh = [this](TFileMan*) {
+    if (OnRefresh) OnRefresh();
+  };
+  FileMan->OnDirChanged = [this](TFileMan*, const QString& path) {
+    if (OnDirChanged) OnDirChanged(path);
+  };
 }
 
 void TfmMain::Retranslate() { TGTForm::Retranslate(); }
@@ -137,9 +153,4 @@ void TfmMain::showEvent(QShowEvent* event) {
     QMetaObject::invokeMethod(
         this, [this] { FormShow(); }, Qt::QueuedConnection);
   }
-}
-
-void TfmMain::closeEvent(QCloseEvent* event) {
-  CloseHelpWindows();
-  TGTForm::closeEvent(event);
 }

@@ -2,13 +2,19 @@
 // TfmMain: the main window, the shell of the program's actions and its life cycle. It waits
 // for the device of the run, takes the device's instance lock, logs in (or runs the first-run
 // configuration), keeps the preferences and the language, answers every help request and
-// shows the integrity boxes. The explorer inside it is a placeholder until it is built.
+// shows the integrity boxes. The explorer inside it is a placeholder until it is built; it hooks
+// into the list callbacks (OnListClear, OnListChanged, OnRefresh, OnDirChanged).
 //
 // The class is split over files by job:
 //   main_window.cpp              construction, FormCreate, menus and actions, the data paths
 //   main_window_startup.cpp      FormShow: the start-up sequence and its handler, the device
 //                                wait, the device lock, the leftover clear copies
-//   main_window_session.cpp      LoginAndMount and ConfigureDevice
+//   main_window_session.cpp      LoginAndMount, the recovery notice, UnmountSafe
+//   main_window_first_run.cpp    ConfigureDevice: the first run's key file, container and format
+//   main_window_closing.cpp      the close question, the orderly close, deferred closes
+//   main_window_progress.cpp     the file manager's progress callbacks and the list hooks
+//   main_window_rebuild.cpp      miFormatClick and acResizeExecute: format and resize of the safe
+//   main_window_credentials.cpp  miChangePassClick: the change of credentials
 //   main_window_preferences.cpp  LoadPreferences, SavePreferences, ChooseLanguage, miLanguageClick
 //   main_window_help.cpp         ApplicationHelp, acHelpExecute, the help window
 //   main_window_errors.cpp       FatalErrorBox and SeriousErrorBox
@@ -20,12 +26,19 @@
 // - The process ends with exit code 1 when the device of the run is removed, never for
 //   another device.
 // - Every help window closes with the main window.
+// - A safe is unmounted only from the main loop: a quit request that arrives while a dialog is
+//   modal (it is cancelled), an operation runs (it is cancelled) or a command rebuilds the safe
+//   closes the window once that code has returned.
+// - A failed format or resize leaves the window unmounted and consistent (Mounted false, an
+//   empty list, the window enabled, Format and Resize offered again), never mounted over nothing.
 #include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
 #include "app/help/help_window.h"
+#include "app/session/level_mount.h"
+#include "app/session/safe_size.h"
 #include "engine/winfile_container.h"
 #include "fileman/fileman.h"
 #include "ui/gt_form.h"
@@ -36,6 +49,8 @@ class QMenuBar;
 class QLabel;
 
 class TMessageBoxPrompt;
+class TfmFileMon;
+class TfmProgressDlg;
 class TU3Host;
 class TUSBDevice;
 class TUSBHost;
@@ -63,7 +78,54 @@ class TfmMain : public TGTForm {
 
   // Session (main_window_session.cpp).
   bool LoginAndMount();
+  void ShowRecoveryNotice(TRecovery recovery);
+  // What the Unmount action does: the audit log closed, the engine unmounted, the container
+  // closed, Mounted false. An engine error is shown and the unmount goes on.
+  void UnmountSafe();
+  // First run (main_window_first_run.cpp).
   void ConfigureDevice();
+
+  // Closing (main_window_closing.cpp).
+  bool FormCloseQuery();
+  void FormClose();
+  // Closes the window as soon as control is back in the main loop with nothing running; after a
+  // quit request, each dialog in front is cancelled on the way.
+  void CloseWhenIdle();
+  // Asked first on every close that asks: false keeps the window open (a viewer with unsaved
+  // changes whose question was cancelled). Filled by the viewer tabs.
+  std::function<bool()> CanCloseViewers;
+  // Closes and frees every viewer tab. Filled by the viewer tabs.
+  std::function<void()> CloseAllTabs;
+  // The long-lived windows of the run, when the program made them.
+  QPointer<TfmFileMon> FileMonitor;
+  QPointer<TfmProgressDlg> ProgressDlg;
+
+  // File-operation progress (main_window_progress.cpp): TFileMan's eight callbacks.
+  void FileManOperationStart(const QString& caption);
+  void FileManFileProgress(const QString& text, uint64_t done, uint64_t total, bool& cancel);
+  void FileManTotalProgress(bool& cancel, uint64_t done, uint64_t total);
+  void FileManOperationEnd();
+  // The explorer's list follows the file manager's listing through these; each is called only
+  // when assigned.
+  std::function<void()> OnListClear;
+  std::function<void()> OnListChanged;
+  std::function<void()> OnRefresh;
+  std::function<void(const QString& path)> OnDirChanged;
+  // The explorer attaches to the safe when it is mounted (log-in, a format or resize) and resets
+  // itself (address, history, search) when it goes (unmount, the tear-down of a format or resize).
+  std::function<void()> OnMounted;
+  std::function<void()> OnUnmounted;
+  // Whether a file operation runs (between its start and end callbacks).
+  bool OperationRunning() const { return operationRunning_; }
+
+  // Format and resize (main_window_rebuild.cpp), at the Admin level.
+  void miFormatClick();
+  void acResizeExecute();
+  // The disk's room for a container in a folder; tests replace it.
+  std::function<TDiskRoom(const QString& folder)> DiskRoomOf;
+
+  // Change of credentials (main_window_credentials.cpp).
+  void miChangePassClick();
 
   // Preferences and language (main_window_preferences.cpp).
   void LoadPreferences();
@@ -87,7 +149,7 @@ class TfmMain : public TGTForm {
   void SeriousErrorBox(const QString& message);
   // Whether the fatal box may offer to reformat: only after an Admin log-in.
   bool CanOfferReformat() const { return adminLoggedIn_; }
-  // Formats the safe anew after a fatal error; set by the log-in code once it exists.
+  // Formats the safe anew after a fatal error; set by the log-in at the Admin level.
   std::function<void()> Reformat;
 
   // Quit requests and device events (main_window_quit.cpp).
@@ -138,10 +200,37 @@ class TfmMain : public TGTForm {
   // The file manager's callbacks, filled by the explorer.
   void AssignFileManCallbacks();
   void RetranslateOpenForms();
+  // Session pieces.
+  void ShowAdminCommands(bool visible);
+  void AfterMount();
+  void ReformatAfterFatalError();
+  // Format and resize pieces (main_window_rebuild.cpp).
+  void TearDownSafe();
+  void RebuildSafe(bool formatContainer);
+  void EndRebuild(bool mounted);
+  bool RefuseWhileEditingOutside(const char* message);
+  // Whether a close now would unmount under running code.
+  bool IsBusy() const;
 
   std::unique_ptr<TMessageBoxPrompt> prompt_;
   std::unique_ptr<TPowerInhibitor> powerInhibitor_;
   QPointer<THelpWindow> helpWindow_;
   bool startedUp_ = false;
   bool adminLoggedIn_ = false;
+  bool operationRunning_ = false;
+  // Commands of the session that must end before the safe may be unmounted.
+  int busy_ = 0;
+  bool closeScheduled_ = false;
+
+  // Marks a session command as running for its scope.
+  class TBusyScope {
+   public:
+    explicit TBusyScope(TfmMain& owner) : owner_(owner) { ++owner_.busy_; }
+    ~TBusyScope() { --owner_.busy_; }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+   private:
+    TfmMain& owner_;
+  };
 };

@@ -11,8 +11,8 @@
 #include "fileman/leftover_copies.h"
 #include "platform/process/instance_lock.h"
 #include "platform/wide_exception.h"
-#include "ui/message_box.h"
 #include "ui/core/translation.h"
+#include "ui/message_box.h"
 
 namespace {
 
@@ -50,6 +50,8 @@ void TfmMain::RunStartUpHandler() {
     InformationBox(Translation::Translate("An unknown error has occurred!"));
   }
   if (!keepOpen) {
+    // A failed start ends without the close question, also when it failed after the mount.
+    QuitPending = true;
     close();
   }
 }

@@ -28,6 +28,9 @@ class TfmConfWiz : public TGTForm {
 
   QWidget* FirstPage;
   QWidget* LastPage;
+  // For a change of existing credentials: a passphrase page left with both edits empty keeps
+  // that level's passphrase as it is, and the caller checks what the kept ones give.
+  bool EmptyKeepsPassphrase = false;
 
   QStackedWidget* pcWizard;
   QWidget* Page1;

@@ -52,6 +52,9 @@ bool TfmConfWiz::PagesChanging(QWidget* leaving) {
 
 bool TfmConfWiz::CheckPassphrase(const char* emptyMessage, const QLineEdit* passphrase, const QLineEdit* confirmation) {
   const QString text = passphrase->text();
+  if (EmptyKeepsPassphrase && text.isEmpty() && confirmation->text().isEmpty()) {
+    return true;
+  }
   if (text.isEmpty()) {
     return Refuse(emptyMessage);
   }
@@ -69,7 +72,13 @@ bool TfmConfWiz::CheckPassphrase(const char* emptyMessage, const QLineEdit* pass
 
 // The other edits are taken as they stand, empty ones included.
 bool TfmConfWiz::CheckDifferent(const QLineEdit* passphrase, std::initializer_list<const QLineEdit*> others) {
+  if (EmptyKeepsPassphrase && passphrase->text().isEmpty()) {
+    return true;
+  }
   for (const QLineEdit* other : others) {
+    if (EmptyKeepsPassphrase && other->text().isEmpty()) {
+      continue;
+    }
     if (other->text() == passphrase->text()) {
       return Refuse(N_("The Passphrases must be different!"));
     }
