@@ -10,17 +10,26 @@ size_t TCipherWorkers::DefaultCount() {
   return cores <= 1 ? 0 : std::min(cores - 1, kMaxWorkers);
 }
 
+// A thread the system refuses ends the ones started before the error leaves.
 TCipherWorkers::TCipherWorkers(ICryptoModule& crypto, size_t count) : crypto_(crypto) {
-  for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+  try {
+    for (size_t i = 0; i < count; ++i) threads_.emplace_back([this] { Work(); });
+  } catch (...) {
+    End();
+    throw;
+  }
 }
 
-TCipherWorkers::~TCipherWorkers() {
+TCipherWorkers::~TCipherWorkers() { End(); }
+
+void TCipherWorkers::End() {
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
   }
   posted_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 void TCipherWorkers::Post(TCipherTask task) {

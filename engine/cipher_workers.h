@@ -42,6 +42,7 @@ class TCipherWorkers {
 
  private:
   void Work();
+  void End();
 
   ICryptoModule& crypto_;
   std::mutex mutex_;
