@@ -20,7 +20,8 @@ target_link_libraries(engine_fuzz_seeds PRIVATE kelvane_engine_fuzzing)
 
 option(KELVANE_FUZZ "Build the libFuzzer programs (clang, with -fsanitize=fuzzer-no-link on every target)" OFF)
 set(KELVANE_FUZZ_RUNS 100 CACHE STRING "Inputs each libFuzzer program tries in one test run")
-set(KELVANE_FUZZ_SOAK_RUNS 1000000 CACHE STRING "Inputs each libFuzzer program tries in its soak run")
+# About an hour per structure at the 15-60 inputs a second the engine's targets run under the sanitizers.
+set(KELVANE_FUZZ_SOAK_RUNS 100000 CACHE STRING "Inputs each libFuzzer program tries in its soak run")
 if(KELVANE_FUZZ)
   add_custom_target(kelvane_fuzzers)
   foreach(target superblock bitmaps journal inode extents directory)
