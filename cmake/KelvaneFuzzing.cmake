@@ -1,7 +1,8 @@
 # kelvane_add_format_fuzzer(<name> SOURCE <target source> INPUTS <folder> LIBS ... LABELS ...)
 # One fuzz target over a stored format: a regression test <name>_fuzz_regression_tests that runs
 # the kept inputs of <folder> (corpus/<name>/ and regressions/<name>/) in every build, and, in the fuzz
-# configuration, the libFuzzer program fuzz_<name>, run by run count like the engine's.
+# configuration, the libFuzzer program fuzz_<name>, run by run count like the engine's, and its
+# long run fuzz_<name>_soak (label "soak").
 set(KELVANE_FORMAT_FUZZ_DIR ${PROJECT_SOURCE_DIR}/tests/fuzz_formats)
 
 function(kelvane_add_format_fuzzer name)
@@ -28,5 +29,10 @@ function(kelvane_add_format_fuzzer name)
       COMMAND ${PROJECT_SOURCE_DIR}/tests/engine/fuzz/run_fuzzer.sh $<TARGET_FILE:${program}> ${name} ${ARG_INPUTS}
               ${CMAKE_BINARY_DIR}/tests/fuzz-scratch/${name} ${CMAKE_BINARY_DIR}/tests/fuzz-findings ${KELVANE_FUZZ_RUNS})
     set_tests_properties(${program} PROPERTIES LABELS "fuzz;libfuzzer" TIMEOUT 900)
+    add_test(NAME ${program}_soak
+      COMMAND ${PROJECT_SOURCE_DIR}/tests/engine/fuzz/run_fuzzer.sh $<TARGET_FILE:${program}> ${name} ${ARG_INPUTS}
+              ${CMAKE_BINARY_DIR}/tests/fuzz-scratch/${name}-soak ${CMAKE_BINARY_DIR}/tests/fuzz-findings
+              ${KELVANE_FUZZ_SOAK_RUNS})
+    set_tests_properties(${program}_soak PROPERTIES LABELS "fuzz;libfuzzer;soak" TIMEOUT 14400)
   endif()
 endfunction()

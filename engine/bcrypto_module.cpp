@@ -20,6 +20,58 @@ struct TBCryptoModule::TKeyMaterial {
   Botan::secure_vector<uint8_t> wrappedKey;
 };
 
+namespace {
+
+// The scheduler path's block operations, shared by the module and the copies it makes for
+// other threads. The cipher is asked for only when a block needs it, so blocks that are
+// ciphertext (or plain text) already pass without a master key.
+template <typename CipherOf>
+void EncryptBlocksWith(CipherOf cipher, std::span<const TBlock* const> sources, uint8_t* target) {
+  if (sources.empty()) return;
+  const size_t size = sources.front()->Size();
+  std::vector<uint64_t> numbers;
+  std::vector<const uint8_t*> plain;
+  std::vector<uint8_t*> targets;
+  for (const TBlock* source : sources) {
+    if (source->HasFlag(bfEncrypted)) {
+      std::memcpy(target, source->Buffer(), size);
+    } else {
+      numbers.push_back(source->Number());
+      plain.push_back(source->Buffer());
+      targets.push_back(target);
+    }
+    target += size;
+  }
+  if (!numbers.empty()) cipher().EncryptManyTo(numbers.data(), plain.data(), targets.data(), numbers.size(), size);
+}
+
+template <typename CipherOf>
+void DecryptBlockWith(CipherOf cipher, const TBlock& source, TBlock& target) {
+  // A source that is plain already is copied as it is.
+  if (!source.HasFlag(bfEncrypted)) {
+    std::memcpy(target.Buffer(), source.Buffer(), target.Size());
+  } else {
+    cipher().DecryptTo(target.Number(), source.Buffer(), target.Buffer(), target.Size());
+  }
+  target.ClearFlags(bfEncrypted);
+}
+
+class TBlockCryptoCopy final : public IBlockCrypto {
+ public:
+  explicit TBlockCryptoCopy(const Botan::secure_vector<uint8_t>& masterKey) : cipher_(masterKey) {}
+  void EncryptBlocksTo(std::span<const TBlock* const> sources, uint8_t* target) override {
+    EncryptBlocksWith([this]() -> TBlockCipher& { return cipher_; }, sources, target);
+  }
+  void DecryptBlockFrom(const TBlock& source, TBlock& target) override {
+    DecryptBlockWith([this]() -> TBlockCipher& { return cipher_; }, source, target);
+  }
+
+ private:
+  TBlockCipher cipher_;
+};
+
+}  // namespace
+
 TBCryptoModule::TBCryptoModule() : keys_(std::make_unique<TKeyMaterial>()) {}
 
 TBCryptoModule::~TBCryptoModule() = default;
@@ -81,22 +133,7 @@ void TBCryptoModule::EncryptBlockTo(const TBlock& source, TBlock& target) {
 }
 
 void TBCryptoModule::EncryptBlocksTo(std::span<const TBlock* const> sources, uint8_t* target) {
-  if (sources.empty()) return;
-  const size_t size = sources.front()->Size();
-  std::vector<uint64_t> numbers;
-  std::vector<const uint8_t*> plain;
-  std::vector<uint8_t*> targets;
-  for (const TBlock* source : sources) {
-    if (source->HasFlag(bfEncrypted)) {
-      std::memcpy(target, source->Buffer(), size);
-    } else {
-      numbers.push_back(source->Number());
-      plain.push_back(source->Buffer());
-      targets.push_back(target);
-    }
-    target += size;
-  }
-  if (!numbers.empty()) KeyedCipher().EncryptManyTo(numbers.data(), plain.data(), targets.data(), numbers.size(), size);
+  EncryptBlocksWith([this]() -> TBlockCipher& { return KeyedCipher(); }, sources, target);
 }
 
 void TBCryptoModule::DecryptBlock(TBlock& block) {
@@ -106,13 +143,12 @@ void TBCryptoModule::DecryptBlock(TBlock& block) {
 }
 
 void TBCryptoModule::DecryptBlockFrom(const TBlock& source, TBlock& target) {
-  // A source that is plain already is copied as it is.
-  if (!source.HasFlag(bfEncrypted)) {
-    std::memcpy(target.Buffer(), source.Buffer(), target.Size());
-  } else {
-    KeyedCipher().DecryptTo(target.Number(), source.Buffer(), target.Buffer(), target.Size());
-  }
-  target.ClearFlags(bfEncrypted);
+  DecryptBlockWith([this]() -> TBlockCipher& { return KeyedCipher(); }, source, target);
+}
+
+std::unique_ptr<IBlockCrypto> TBCryptoModule::NewBlockCrypto() {
+  KeyedCipher();
+  return std::make_unique<TBlockCryptoCopy>(keys_->masterKey);
 }
 
 void TBCryptoModule::CheckPassphrase() const {
@@ -125,6 +161,7 @@ void TBCryptoModule::UseMasterKey(const uint8_t* key, size_t length) {
   auto cipher = std::make_unique<TBlockCipher>(masterKey);
   keys_->masterKey.swap(masterKey);
   blockCipher_ = std::move(cipher);
+  keyVersion_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 TBlockCipher& TBCryptoModule::KeyedCipher() {

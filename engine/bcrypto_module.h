@@ -1,6 +1,7 @@
 #pragma once
 // The crypto module over Botan: AES-256/CBC/CTS blocks with an IV per block number, a random
 // master key, and that key wrapped under the passphrase. The library stays behind this header.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,8 @@ class TBCryptoModule final : public ICryptoModule {
   void DecryptBlock(TBlock& block) override;
   // The plain text of the source's buffer into the target's, under the target's number.
   void DecryptBlockFrom(const TBlock& source, TBlock& target) override;
+  std::unique_ptr<IBlockCrypto> NewBlockCrypto() override;
+  uint64_t KeyVersion() const override { return keyVersion_.load(std::memory_order_acquire); }
 
  private:
   struct TKeyMaterial;
@@ -44,6 +47,7 @@ class TBCryptoModule final : public ICryptoModule {
   std::unique_ptr<TKeyMaterial> keys_;
   // Keyed once per master key and only touched by block operations.
   std::unique_ptr<TBlockCipher> blockCipher_;
+  std::atomic<uint64_t> keyVersion_{0};
 };
 
 }  // namespace EFS

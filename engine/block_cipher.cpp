@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/crypto_format.h"
 
@@ -31,6 +32,24 @@ bool StealsWholeBlocks(size_t size) { return size % kCipherBlockSize == 0 && siz
 void SwapLastTwoBlocks(uint8_t* data, size_t size) {
   uint8_t* last = data + size - kCipherBlockSize;
   std::swap_ranges(last - kCipherBlockSize, last, last);
+}
+
+// target = a XOR b over one cipher block, in two words; target may be a or b.
+inline void XorCipherBlock(uint8_t* target, const uint8_t* a, const uint8_t* b) {
+  uint64_t x[2], y[2];
+  std::memcpy(x, a, kCipherBlockSize);
+  std::memcpy(y, b, kCipherBlockSize);
+  x[0] ^= y[0];
+  x[1] ^= y[1];
+  std::memcpy(target, x, kCipherBlockSize);
+}
+
+// target ^= source over whole words, and byte by byte for what is left.
+void XorInto(uint8_t* target, const uint8_t* source, size_t bytes) {
+  size_t done = 0;
+  for (; done + kCipherBlockSize <= bytes; done += kCipherBlockSize)
+    XorCipherBlock(target + done, target + done, source + done);
+  for (; done < bytes; ++done) target[done] ^= source[done];
 }
 
 template <size_t N>
@@ -74,9 +93,9 @@ void TBlockCipher::DecryptTo(uint64_t blockNumber, const uint8_t* source, uint8_
     const size_t blocks = size / kCipherBlockSize;
     blockCipher_->decrypt_n(source, target, blocks);
     SwapLastTwoBlocks(target, size);
-    Botan::xor_buf(target, iv.bytes.data(), kCipherBlockSize);
-    Botan::xor_buf(target + kCipherBlockSize, source, size - 2 * kCipherBlockSize);
-    Botan::xor_buf(target + size - kCipherBlockSize, source + size - kCipherBlockSize, kCipherBlockSize);
+    XorInto(target, iv.bytes.data(), kCipherBlockSize);
+    XorInto(target + kCipherBlockSize, source, size - 2 * kCipherBlockSize);
+    XorInto(target + size - kCipherBlockSize, source + size - kCipherBlockSize, kCipherBlockSize);
     return;
   }
   const size_t tailSize = StolenTailSize(size);
@@ -84,8 +103,8 @@ void TBlockCipher::DecryptTo(uint64_t blockNumber, const uint8_t* source, uint8_
   const uint8_t* chain = iv.bytes.data();
   if (headSize > 0) {
     blockCipher_->decrypt_n(source, target, headSize / kCipherBlockSize);
-    Botan::xor_buf(target, chain, kCipherBlockSize);
-    Botan::xor_buf(target + kCipherBlockSize, source, headSize - kCipherBlockSize);
+    XorInto(target, chain, kCipherBlockSize);
+    XorInto(target + kCipherBlockSize, source, headSize - kCipherBlockSize);
     chain = source + headSize - kCipherBlockSize;
   }
   decryption_->start(chain, kIvSize);
@@ -100,25 +119,27 @@ void TBlockCipher::EncryptManyTo(const uint64_t* blockNumbers, const uint8_t* co
 }
 
 // CBC encryption chains each cipher block to the one before, one at a time: the blocks of
-// several lanes go through the cipher together instead. With whole cipher blocks the chains
-// run to the end and the last two blocks change places; otherwise each lane's stolen tail goes
+// several lanes go through the cipher together instead, one call of the cipher per row of
+// cipher blocks. The chains stay in one small array the cipher writes into directly, and the
+// next row's input is formed from it in whole words. With whole cipher blocks the chains run
+// to the end and the last two blocks change places; otherwise each lane's stolen tail goes
 // through the mode, started on the last cipher block before it.
 void TBlockCipher::EncryptLanes(const uint64_t* blockNumbers, const uint8_t* const* sources, uint8_t* const* targets,
                                 size_t lanes, size_t size) {
   ScrubbedBytes<kLanes * kCipherBlockSize> chain;
   ScrubbedBytes<kLanes * kCipherBlockSize> input;
-  for (size_t lane = 0; lane < lanes; ++lane)
-    DeriveIv(blockNumbers[lane], chain.bytes.data() + lane * kCipherBlockSize);
+  uint8_t* const chains = chain.bytes.data();
+  uint8_t* const inputs = input.bytes.data();
+  for (size_t lane = 0; lane < lanes; ++lane) DeriveIv(blockNumbers[lane], chains + lane * kCipherBlockSize);
   const bool whole = StealsWholeBlocks(size);
   const size_t headSize = whole ? size : size - StolenTailSize(size);
   for (size_t offset = 0; offset < headSize; offset += kCipherBlockSize) {
     for (size_t lane = 0; lane < lanes; ++lane) {
-      Botan::xor_buf(input.bytes.data() + lane * kCipherBlockSize, sources[lane] + offset,
-                     chain.bytes.data() + lane * kCipherBlockSize, kCipherBlockSize);
+      XorCipherBlock(inputs + lane * kCipherBlockSize, sources[lane] + offset, chains + lane * kCipherBlockSize);
     }
-    blockCipher_->encrypt_n(input.bytes.data(), chain.bytes.data(), lanes);
+    blockCipher_->encrypt_n(inputs, chains, lanes);
     for (size_t lane = 0; lane < lanes; ++lane) {
-      std::copy_n(chain.bytes.data() + lane * kCipherBlockSize, kCipherBlockSize, targets[lane] + offset);
+      std::memcpy(targets[lane] + offset, chains + lane * kCipherBlockSize, kCipherBlockSize);
     }
   }
   if (whole) {
@@ -127,7 +148,7 @@ void TBlockCipher::EncryptLanes(const uint64_t* blockNumbers, const uint8_t* con
   }
 
   for (size_t lane = 0; lane < lanes; ++lane) {
-    encryption_->start(chain.bytes.data() + lane * kCipherBlockSize, kIvSize);
+    encryption_->start(chains + lane * kCipherBlockSize, kIvSize);
     FinishTail(*encryption_, sources[lane] + headSize, targets[lane] + headSize, size - headSize);
   }
 }

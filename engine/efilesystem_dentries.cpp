@@ -88,6 +88,11 @@ void TEFilesystem::LoadDirectory(TDentry* folder) {
   if (!folder) throw Err(FilesystemErrors::kNullDirectoryEntry);
   std::unique_ptr<TFile> file = OpenDentry(folder, 0, 0);
   folder->ClearChildren();
+  // A damaged size would have the loop read holes, and list their free records, far beyond
+  // anything the container holds.
+  const TSuperblock& superblock = blockManager_->Superblock();
+  if (file->Inode->Size() / superblock.BlockSize() > superblock.TotalBlocks())
+    throw EFIntegrityException(FilesystemErrors::kOutOfRange);
   try {
     std::array<uint8_t, kCountSize> countBytes{};
     if (ReadAt(*file, countBytes.data(), kCountSize) < kCountSize) return;

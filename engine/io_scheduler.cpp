@@ -121,8 +121,10 @@ TFastScheduler::~TFastScheduler() { Stop(); }
 void TFastScheduler::OnThreadEnd() {
   for (TInFlight& running : inFlight_) {
     if (running.job.posted) transfers_.WaitDone(running.job);
-    FailRequest(*running.request);
   }
+  // A write that failed when the transfer thread ended may still be encrypted into its buffer.
+  workers_.reset();
+  for (TInFlight& running : inFlight_) FailRequest(*running.request);
   inFlight_.clear();
   unposted_.clear();
   transfers_.Stop();
@@ -130,6 +132,8 @@ void TFastScheduler::OnThreadEnd() {
 }
 
 void TFastScheduler::Execute() {
+  if (const size_t workers = TCipherWorkers::DefaultCount(); workers > 0 && crypto_)
+    workers_ = std::make_unique<TCipherWorkers>(*crypto_, workers);
   transfers_.Resume();
   for (;;) {
     // Once terminated, the thread no longer sleeps: it drains what is left and ends.
@@ -257,12 +261,14 @@ void TFastScheduler::StartTransfer(TRequestList& list) {
 
   const size_t bytes = size_t{request.BlockSize} * request.BlockCount;
   const bool write = request.Operation == ioWrite;
-  if (write) EncryptRun(request, buffer);
+  running.pooled = workers_ && request.BlockCount >= kPooledRunBlocks;
+  if (write && !running.pooled) EncryptRun(*crypto_, request, buffer);
   running.job.container = container_;
   running.job.write = write;
   running.job.offset = static_cast<int64_t>(request.FirstBlock * request.BlockSize);
   running.job.buffer = buffer;
   running.job.bytes = static_cast<uint32_t>(bytes);
+  if (running.pooled) HandToWorkers(running, buffer);
   // Reads cost nothing to start: they are posted together when the thread next waits, so that
   // the transfer thread finds them all and moves adjacent ones at once.
   if (write) {
@@ -270,6 +276,23 @@ void TFastScheduler::StartTransfer(TRequestList& list) {
   } else {
     unposted_.push_back(&running.job);
   }
+}
+
+// A write waits on the transfer thread, in its place, for its ciphertext; a read goes from the
+// transfer thread to a worker. The run and its job stay in place until the job is done.
+void TFastScheduler::HandToWorkers(TInFlight& running, uint8_t* buffer) {
+  TRequest* request = running.request.get();
+  TTransferJob* job = &running.job;
+  if (request->Operation == ioWrite) {
+    job->ready = false;
+    workers_->Post({[request, buffer](IBlockCrypto& crypto) { EncryptRun(crypto, *request, buffer); },
+                    [this, job](std::exception_ptr failure) { transfers_.MarkReady(*job, failure); }});
+    return;
+  }
+  job->transferred = [this, request, job, buffer] {
+    workers_->Post({[request, job, buffer](IBlockCrypto& crypto) { DecryptRun(crypto, *request, buffer, job->error); },
+                    [this, job](std::exception_ptr failure) { transfers_.MarkDone(*job, failure); }});
+  };
 }
 
 void TFastScheduler::PostStarted() {
@@ -287,7 +310,7 @@ void TFastScheduler::CompleteOldest() {
   if (running.job.failure) std::rethrow_exception(running.job.failure);
   TRequest& request = *running.request;
   if (request.Operation == ioRead) {
-    DecryptRun(request, running.job.buffer, running.job.error);
+    if (!running.pooled) DecryptRun(*crypto_, request, running.job.buffer, running.job.error);
   } else {
     for (TBlock* block : request.Blocks) {
       if (running.job.error != beNone) {
@@ -303,12 +326,12 @@ void TFastScheduler::CompleteOldest() {
 
 // Each block's ciphertext goes straight to its place in the run buffer, so the cached block
 // stays plain; the blocks between plain ones are encrypted together.
-void TFastScheduler::EncryptRun(const TRequest& request, uint8_t* buffer) {
+void TFastScheduler::EncryptRun(IBlockCrypto& crypto, const TRequest& request, uint8_t* buffer) {
   std::array<const TBlock*, kMaxRunBlocks> batch;
   size_t batched = 0;
   uint8_t* batchStart = buffer;
   auto encryptBatch = [&] {
-    crypto_->EncryptBlocksTo(std::span(batch.data(), batched), batchStart);
+    crypto.EncryptBlocksTo(std::span(batch.data(), batched), batchStart);
     batched = 0;
   };
   for (const TBlock* block : request.Blocks) {
@@ -325,7 +348,7 @@ void TFastScheduler::EncryptRun(const TRequest& request, uint8_t* buffer) {
 }
 
 // Each block's plain text comes straight out of its place in the run buffer.
-void TFastScheduler::DecryptRun(TRequest& request, uint8_t* buffer, uint32_t error) {
+void TFastScheduler::DecryptRun(IBlockCrypto& crypto, TRequest& request, uint8_t* buffer, uint32_t error) {
   for (TBlock* block : request.Blocks) {
     if (error != beNone) {
       block->SetError(error);
@@ -336,7 +359,7 @@ void TFastScheduler::DecryptRun(TRequest& request, uint8_t* buffer, uint32_t err
     } else {
       TBlock ciphertext(*block, buffer);
       ciphertext.SetFlags(bfEncrypted);
-      crypto_->DecryptBlockFrom(ciphertext, *block);
+      crypto.DecryptBlockFrom(ciphertext, *block);
     }
     buffer += request.BlockSize;
     block->SetFlags(bfValid);

@@ -1,10 +1,11 @@
 #pragma once
 // The I/O scheduler of a mounted file system, the only one to touch its container. Submitted
 // block transfers are joined into runs of adjacent blocks, kept in block order, performed
-// reads first, then writes, and decrypted or encrypted on the scheduler thread alone, so the
+// reads first, then writes, and decrypted or encrypted before their blocks' I/O ends, so the
 // cached blocks always hold plain data. A block belongs to the scheduler from its BeginIO,
 // in Submit, to its EndIO. Each block number has at most one transfer in flight: callers wait
-// for a block's I/O before they submit its number again.
+// for a block's I/O before they submit its number again. Large runs are encrypted or
+// decrypted whole on cipher workers beside the thread (see TFastScheduler).
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "engine/aligned_buffer.h"
 #include "engine/block.h"
+#include "engine/cipher_workers.h"
 #include "engine/container.h"
 #include "engine/crypto_module.h"
 #include "engine/efthread.h"
@@ -119,10 +121,15 @@ class TScheduler : public TEFThread {
 
 // The scheduler the block manager runs. Its transfer thread moves one run while this thread
 // encrypts or decrypts the next: up to kPipelineDepth runs are under way at once, performed
-// and ended in list order.
+// and ended in list order. A run of kPooledRunBlocks or more is encrypted or decrypted whole
+// by one of the cipher workers, so several cores share a large transfer: a write is posted to
+// the transfer thread at once and moved, in its turn, when its ciphertext is ready; a read is
+// handed to a worker as soon as it is moved. Smaller runs stay on this thread, where a
+// hand-over would cost more than their cipher.
 class TFastScheduler final : public TScheduler {
  public:
   static constexpr size_t kPipelineDepth = 16;
+  static constexpr uint32_t kPooledRunBlocks = 8;
 
   TFastScheduler() = default;
   ~TFastScheduler() override;
@@ -135,6 +142,7 @@ class TFastScheduler final : public TScheduler {
   struct TInFlight {
     std::unique_ptr<TRequest> request;
     TTransferJob job;
+    bool pooled = false;  // ciphered by a worker
   };
 
   void MergeIncoming();
@@ -147,10 +155,13 @@ class TFastScheduler final : public TScheduler {
   void StartTransfer(TRequestList& list);
   void PostStarted();
   void CompleteOldest();
-  void EncryptRun(const TRequest& request, uint8_t* buffer);
-  void DecryptRun(TRequest& request, uint8_t* buffer, uint32_t error);
+  void HandToWorkers(TInFlight& running, uint8_t* buffer);
+  static void EncryptRun(IBlockCrypto& crypto, const TRequest& request, uint8_t* buffer);
+  static void DecryptRun(IBlockCrypto& crypto, TRequest& request, uint8_t* buffer, uint32_t error);
 
   TTransferThread transfers_;
+  // Created when the thread starts, ended after every run under way is over.
+  std::unique_ptr<TCipherWorkers> workers_;
   TAlignedBuffer runBuffers_;
   size_t slotBytes_ = 0;
   std::deque<TInFlight> inFlight_;       // oldest first; its jobs stay in place while posted

@@ -35,6 +35,24 @@ void TTransferThread::WaitDone(TTransferJob& job) {
   done_.wait(lock, [&job] { return job.done; });
 }
 
+void TTransferThread::MarkReady(TTransferJob& job, std::exception_ptr failure) {
+  {
+    std::lock_guard lock(mutex_);
+    if (failure && !job.failure) job.failure = failure;
+    job.ready = true;
+  }
+  posted_.notify_one();
+}
+
+void TTransferThread::MarkDone(TTransferJob& job, std::exception_ptr failure) {
+  {
+    std::lock_guard lock(mutex_);
+    if (failure && !job.failure) job.failure = failure;
+    job.done = true;
+  }
+  done_.notify_all();
+}
+
 void TTransferThread::Stop() {
   {
     std::lock_guard lock(mutex_);
@@ -45,28 +63,48 @@ void TTransferThread::Stop() {
   WaitFor();
 }
 
+// A job that failed before it was ready ends without being moved; the jobs of a batch are
+// all ready.
 void TTransferThread::Execute() {
   std::vector<TTransferJob*> batch;
   for (;;) {
     batch.clear();
     {
       std::unique_lock lock(mutex_);
-      posted_.wait(lock, [this] { return !queue_.empty() || Terminated(); });
+      posted_.wait(lock,
+                   [this] { return (!queue_.empty() && queue_.front()->ready) || (queue_.empty() && Terminated()); });
       if (queue_.empty()) return;
+      if (queue_.front()->failure) {
+        queue_.front()->done = true;
+        queue_.pop_front();
+        lock.unlock();
+        done_.notify_all();
+        continue;
+      }
       uint64_t bytes = 0;
       do {
         batch.push_back(queue_.front());
         bytes += queue_.front()->bytes;
         queue_.pop_front();
-      } while (!queue_.empty() && Continues(*batch.back(), *queue_.front()) &&
-               bytes + queue_.front()->bytes <= kMaxBatchBytes);
+      } while (!queue_.empty() && queue_.front()->ready && !queue_.front()->failure &&
+               Continues(*batch.back(), *queue_.front()) && bytes + queue_.front()->bytes <= kMaxBatchBytes);
     }
     TransferBatch(batch);
+    // A job handed on may be done, and gone, as soon as its next step has it: each hook is
+    // called from a copy, and after the other jobs of the batch are marked done.
+    std::vector<std::function<void()>> handOn;
     {
       std::lock_guard lock(mutex_);
-      for (TTransferJob* job : batch) job->done = true;
+      for (TTransferJob* job : batch) {
+        if (job->transferred && !job->failure) {
+          handOn.push_back(job->transferred);
+        } else {
+          job->done = true;
+        }
+      }
     }
     done_.notify_all();
+    for (const std::function<void()>& hook : handOn) hook();
   }
 }
 

@@ -3,10 +3,14 @@
 // container on a thread of its own, in the order they are posted, while the scheduler thread
 // encrypts or decrypts other runs. Queued runs that follow each other on the container and in
 // memory are moved together. Only this thread touches the container between mount and unmount.
+// A job may be posted before its bytes are ready (a write still being encrypted elsewhere):
+// the thread moves nothing behind it until MarkReady; and a job may be handed on once moved (a
+// read to be decrypted elsewhere), done only at MarkDone.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -28,6 +32,11 @@ struct TTransferJob {
   std::exception_ptr failure;
   bool posted = false;
   bool done = false;
+  // False until MarkReady when set so before posting.
+  bool ready = true;
+  // Where set, called on the transfer thread once the job has been moved without a failure
+  // other than its error code, instead of marking it done.
+  std::function<void()> transferred;
 };
 
 class TTransferThread final : public TEFThread {
@@ -44,6 +53,11 @@ class TTransferThread final : public TEFThread {
   void Post(std::span<TTransferJob* const> jobs);
   // Waits until a posted job is done.
   void WaitDone(TTransferJob& job);
+  // A posted job's bytes are ready to move, or it failed with the error given and is done
+  // without being moved.
+  void MarkReady(TTransferJob& job, std::exception_ptr failure);
+  // A job handed on is done, with the error its last step raised, if any.
+  void MarkDone(TTransferJob& job, std::exception_ptr failure);
   // Does what was posted, then ends the thread.
   void Stop();
 

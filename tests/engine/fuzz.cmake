@@ -20,6 +20,8 @@ target_link_libraries(engine_fuzz_seeds PRIVATE kelvane_engine_fuzzing)
 
 option(KELVANE_FUZZ "Build the libFuzzer programs (clang, with -fsanitize=fuzzer-no-link on every target)" OFF)
 set(KELVANE_FUZZ_RUNS 100 CACHE STRING "Inputs each libFuzzer program tries in one test run")
+# About an hour per structure at the 15-60 inputs a second the engine's targets run under the sanitizers.
+set(KELVANE_FUZZ_SOAK_RUNS 100000 CACHE STRING "Inputs each libFuzzer program tries in its soak run")
 if(KELVANE_FUZZ)
   add_custom_target(kelvane_fuzzers)
   foreach(target superblock bitmaps journal inode extents directory)
@@ -34,5 +36,11 @@ if(KELVANE_FUZZ)
               ${CMAKE_CURRENT_BINARY_DIR}/fuzz-scratch/${target} ${CMAKE_CURRENT_BINARY_DIR}/fuzz-findings
               ${KELVANE_FUZZ_RUNS})
     set_tests_properties(${program} PROPERTIES LABELS "fuzz;libfuzzer" TIMEOUT 900)
+    # The long run, left out of the default test command (label "soak").
+    add_test(NAME ${program}_soak
+      COMMAND ${KELVANE_FUZZ_DIR}/run_fuzzer.sh $<TARGET_FILE:${program}> ${target} ${KELVANE_FUZZ_DIR}
+              ${CMAKE_CURRENT_BINARY_DIR}/fuzz-scratch/${target}-soak ${CMAKE_CURRENT_BINARY_DIR}/fuzz-findings
+              ${KELVANE_FUZZ_SOAK_RUNS})
+    set_tests_properties(${program}_soak PROPERTIES LABELS "fuzz;libfuzzer;soak" TIMEOUT 14400)
   endforeach()
 endif()

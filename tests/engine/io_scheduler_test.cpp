@@ -185,6 +185,64 @@ TEST_F(SchedulerTest, StoresEveryBlockEncryptedButThePlainOnesAndKeepsTheCachedD
   EXPECT_NE(file.RawBlock(4), file.RawBlock(5));
 }
 
+// Large runs are ciphered on the workers: written in list order, under the master key the
+// module holds when they are submitted, and read back plain.
+TEST_F(SchedulerTest, LargeRunsAreCipheredUnderTheCurrentKeyAndWrittenInOrder) {
+  ASSERT_GE(TCipherWorkers::DefaultCount(), 1u) << "a single core has no workers";
+  scheduler->Resume();
+  constexpr uint64_t kFirst = 32, kEnd = kFirst + 6 * kMaxRunBlocks;
+  std::vector<uint8_t> otherKey = KnownMasterKey();
+  otherKey[0] ^= 0xFF;
+  std::vector<TTransfer> runs;
+  for (const auto& [key, seed] : {std::pair{KnownMasterKey(), uint8_t{1}}, std::pair{otherKey, uint8_t{2}}}) {
+    UseMasterKey(crypto, key);
+    std::vector<TBlock*> written;
+    for (uint64_t number = kFirst; number < kEnd; ++number)
+      written.push_back(&NewBlock(number, bfDirty | bfValid, seed));
+    scheduler->Submit(written, ioWrite);
+    for (TBlock* block : written) {
+      block->WaitIO();
+      EXPECT_EQ(block->Error(), beNone);
+      EXPECT_EQ(Contents(*block), Pattern(block->Number(), seed)) << "the cached block stays plain";
+    }
+    for (uint64_t number = kFirst; number < kEnd; ++number)
+      ASSERT_EQ(DecryptRawBlock(key, number, file.RawBlock(number)), Pattern(number, seed)) << number;
+
+    std::vector<TBlock*> read;
+    for (uint64_t number = kFirst; number < kEnd; ++number) read.push_back(&NewBlock(number, 0, 0xEE));
+    scheduler->Submit(read, ioRead);
+    for (TBlock* block : read) {
+      block->WaitIO();
+      EXPECT_EQ(block->Error(), beNone);
+      EXPECT_TRUE(block->HasFlag(bfValid));
+      EXPECT_EQ(Contents(*block), Pattern(block->Number(), seed)) << block->Number();
+      EXPECT_EQ(block->Pins(), 0);
+    }
+    for (char kind : {'W', 'R'}) {
+      for (uint64_t first = kFirst; first < kEnd; first += kMaxRunBlocks) runs.push_back({kind, first, kMaxRunBlocks});
+    }
+  }
+  scheduler->Stop();
+  EXPECT_EQ(SplitIntoRuns(container.Transfers(), runs), runs) << ::testing::PrintToString(container.Transfers());
+
+  // A run that cannot be ciphered ends the thread; its blocks and those behind it fail, none hangs.
+  TBCryptoModule keyless;
+  scheduler = std::make_unique<TFastScheduler>();
+  scheduler->SetContainer(&container);
+  scheduler->SetCryptoModule(&keyless);
+  std::vector<TBlock*> queued;
+  for (uint64_t number = kFirst; number < kEnd; ++number) queued.push_back(&NewBlock(number, bfDirty | bfValid));
+  scheduler->Submit(queued, ioWrite);
+  scheduler->Resume();
+  ASSERT_TRUE(scheduler->WaitFor(10s));
+  ASSERT_NE(scheduler->FatalException(), nullptr);
+  EXPECT_EQ(scheduler->FatalException()->Message, u"No master key!");
+  for (TBlock* block : queued) {
+    EXPECT_TRUE(block->IsIdle()) << block->Number();
+    EXPECT_EQ(block->Error(), beWrite) << block->Number();
+  }
+}
+
 TEST_F(SchedulerTest, ContainerFailuresBecomeTheBlocksErrors) {
   scheduler->Resume();
   const struct {

@@ -155,6 +155,24 @@ TEST_F(DamagedContainer, AnInodeThatNamesJournalBlocksIsRefused) {
   EXPECT_TRUE(fs_.Exists(u"/Public/readme.txt"));
 }
 
+// A folder whose size claims more than the container holds had its load read holes for
+// minutes and list their free records until memory ran out.
+TEST_F(DamagedContainer, AFolderLargerThanItsContainerIsRefusedWhenItLoads) {
+  const TFuzzFolder& docs = FuzzBase().Folders[1];
+  std::vector<uint8_t> record = BasePlainBlock(docs.Inode);
+  StoreLittleEndian<uint64_t>(record.data() + InodeFormat::kSizeOffset, uint64_t{1} << 40);
+  StorePlain(container_, docs.Inode, record);
+
+  Mount();
+  try {
+    fs_.Exists(u"/Private/docs/note0");
+    ADD_FAILURE() << "the folder loaded";
+  } catch (const EFIntegrityException& error) {
+    EXPECT_EQ(error.Message, FilesystemErrors::kOutOfRange);
+  }
+  EXPECT_TRUE(fs_.Exists(u"/Public/readme.txt"));
+}
+
 // A file over a block of the layout (a superblock, a bitmap, the journal) would overwrite it
 // when written, and free it when cut or removed; the record is refused as damaged instead.
 TEST_F(DamagedContainer, AnInodeThatNamesLayoutBlocksIsRefused) {

@@ -174,8 +174,18 @@ void ChangeEverything(TEFilesystem& fs, const TFound& found) {
     Attempt([&] { fs.Remove(*folder); });
 }
 
+// No pause after the threads start, and the journal's own hand-over interval: commits gather
+// into groups as they do in use (handed over when full, when freed blocks are reused, and at
+// unmount), instead of one group per commit, which made every input wait on hundreds of
+// journal writes.
+TBlockManagerSettings FuzzSettings() {
+  TBlockManagerSettings settings = FastSettings();
+  settings.Journal.HandOverInterval = TBlockManagerSettings().Journal.HandOverInterval;
+  return settings;
+}
+
 bool Mount(TEFilesystem& fs, TMemoryContainer& container) {
-  fs.SetBlockManagerSettings(FastSettings());
+  fs.SetBlockManagerSettings(FuzzSettings());
   fs.Init();
   try {
     fs.Mount(&container, reinterpret_cast<const uint8_t*>(kFuzzPassphrase.data()),
@@ -199,7 +209,7 @@ const TFuzzTarget* FindFuzzTarget(std::string_view name) {
 }
 
 bool RunFuzzInput(const TFuzzTarget& target, std::span<const uint8_t> input) {
-  TMemoryContainer container(FuzzBase().Image);
+  TMemoryContainer container(TMemoryContainer::TUnchangedBase{FuzzBase().Image});
   target.Damage(container, input);
   bool readThrough = false;
   {

@@ -15,13 +15,22 @@ TMemoryContainer::TMemoryContainer(const std::vector<uint8_t>& image) : TMemoryC
   CopyIn(0, image.data(), image.size());
 }
 
+TMemoryContainer::TMemoryContainer(TUnchangedBase base) : TMemoryContainer(base.Image.size()) { base_ = base.Image; }
+
+void TMemoryContainer::CopyBase(uint64_t page, uint64_t inPage, uint8_t* to, uint64_t count) const {
+  const uint64_t offset = page * kPageSize + inPage;
+  const uint64_t fromBase = offset < base_.size() ? std::min<uint64_t>(count, base_.size() - offset) : 0;
+  if (fromBase > 0) std::memcpy(to, base_.data() + offset, fromBase);
+  std::memset(to + fromBase, 0, count - fromBase);
+}
+
 void TMemoryContainer::CopyOut(uint64_t offset, uint8_t* to, uint64_t count) const {
   while (count > 0) {
     const uint64_t inPage = offset % kPageSize;
     const uint64_t chunk = std::min(kPageSize - inPage, count);
     const std::vector<uint8_t>& page = pages_[offset / kPageSize];
     if (page.empty()) {
-      std::memset(to, 0, chunk);
+      CopyBase(offset / kPageSize, inPage, to, chunk);
     } else {
       std::memcpy(to, page.data() + inPage, chunk);
     }
@@ -37,9 +46,13 @@ void TMemoryContainer::CopyIn(uint64_t offset, const uint8_t* from, uint64_t cou
     const uint64_t chunk = std::min(kPageSize - inPage, count);
     std::vector<uint8_t>& page = pages_[offset / kPageSize];
     static const uint8_t kZeros[kPageSize] = {};
-    const bool zeros = std::memcmp(from, kZeros, chunk) == 0;
+    // Zeros over an unwritten page of no base leave it as it reads.
+    const bool zeros = base_.empty() && std::memcmp(from, kZeros, chunk) == 0;
     if (!(page.empty() && zeros)) {
-      if (page.empty()) page.resize(kPageSize);
+      if (page.empty()) {
+        page.resize(kPageSize);
+        CopyBase(offset / kPageSize, 0, page.data(), kPageSize);
+      }
       std::memcpy(page.data() + inPage, from, chunk);
     }
     offset += chunk;

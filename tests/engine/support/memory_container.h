@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "engine/container.h"
@@ -16,6 +17,13 @@ class TMemoryContainer : public IContainer {
  public:
   explicit TMemoryContainer(uint64_t bytes);
   explicit TMemoryContainer(const std::vector<uint8_t>& image);
+  // An image that outlives the containers over it and never changes. A page never written
+  // reads from it and is copied at its first write, so a container over a large base costs
+  // only the pages written to it (fuzzing starts one per input).
+  struct TUnchangedBase {
+    std::span<const uint8_t> Image;
+  };
+  explicit TMemoryContainer(TUnchangedBase base);
   virtual ~TMemoryContainer() = default;
   TMemoryContainer(const TMemoryContainer&) = delete;
   TMemoryContainer& operator=(const TMemoryContainer&) = delete;
@@ -78,10 +86,13 @@ class TMemoryContainer : public IContainer {
   void Transfer(uint64_t offset, void* buffer, uint32_t count, bool write);
   void CopyOut(uint64_t offset, uint8_t* to, uint64_t count) const;
   void CopyIn(uint64_t offset, const uint8_t* from, uint64_t count);
+  // The base's bytes of an unwritten page from inPage on, zeros beyond the base.
+  void CopyBase(uint64_t page, uint64_t inPage, uint8_t* to, uint64_t count) const;
 
   mutable std::mutex mutex_;
   uint64_t size_;
-  std::vector<std::vector<uint8_t>> pages_;  // an empty page reads as zeros
+  std::vector<std::vector<uint8_t>> pages_;  // an empty page reads as the base, else as zeros
+  std::span<const uint8_t> base_;
   uint64_t position_ = 0;
   std::vector<TBlock*> completions_;
 };
