@@ -50,6 +50,8 @@ int main(int argc, char* argv[]) {
 
   main.FileMonitor = &fileMonitor;
   main.ProgressDlg = &progress;
+  main.FindWindow = &find;
+  main.TempChoice = &tempChoice;
   TKelvaneApplication process;
   process.WatchQuitSignals([&main](bool atOnce) { main.RequestQuit(atOnce); });
 

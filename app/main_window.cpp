@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShowEvent>
@@ -9,13 +8,17 @@
 #include <cstdlib>
 
 #include "app/device/u3_host.h"
+#include "app/explorer/explorer.h"
 #include "app/help/help_window.h"
+#include "app/main_window_tab_owner.h"
 #include "app/power_inhibitor.h"
 #include "fileman/secure_types.h"
 #include "fileman/ui/message_box_prompt.h"
+#include "platform/private_folder.h"
 #include "ui/core/translation.h"
 #include "ui/help_request.h"
 #include "ui/run_handler.h"
+#include "viewers/tabs/viewer_tab_host.h"
 
 namespace {
 
@@ -34,6 +37,10 @@ TfmMain::TfmMain(QWidget* owner) : TGTForm(owner) {
 }
 
 TfmMain::~TfmMain() {
+  // The viewers' streams and the explorer's list read the file manager: they go before it.
+  delete Tabs;
+  Tabs = nullptr;
+  Explorer = nullptr;
   SetHelpHandler({});
   CloseHelpWindows();
 }
@@ -43,20 +50,22 @@ void TfmMain::FormCreate() {
   QuitPending = false;
   BuildMenus();
 
-  // The explorer takes this place.
-  pgFileMan = new QLabel(this);
-  pgFileMan->setObjectName(QStringLiteral("pgFileMan"));
-  pgFileMan->setAlignment(Qt::AlignCenter);
-  pgFileMan->setMinimumSize(434, 229);
-  auto* layout = new QVBoxLayout(this);
-  layout->setMenuBar(MainMenuBar);
-  layout->addWidget(pgFileMan);
-  resize(800, 560);
-
   FileMan = std::make_unique<TFileMan>();
   prompt_ = std::make_unique<TMessageBoxPrompt>();
   FileMan->Prompt = prompt_.get();
   AssignFileManCallbacks();
+
+  HostExplorer();
+  HostViewerTabs();
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(MainMenuBar);
+  layout->addWidget(Tabs);
+  SaveMenu();
+  SetActionList(actionList_);
+  resize(900, 600);
+
   RegisterViewerKinds(FileMan->IconCache);
   SortColumn = -1;
   HotColumn = -1;
@@ -100,6 +109,16 @@ void TfmMain::BuildMenus() {
   acHelp->setShortcut(QKeySequence(Qt::Key_F1));
   acHelp->setShortcutContext(Qt::WindowShortcut);
   addAction(acHelp);
+  miHelp->addSeparator();
+  const auto helpItem = [this](const char* name, const char* caption) {
+    QAction* action = miHelp->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+  };
+  acWebsite = helpItem("acWebsite", N_("Tarvix™ on the Web"));
+  acUpdate = helpItem("acUpdate", N_("Check for Updates"));
+  miHelp->addSeparator();
+  acAbout = helpItem("acAbout", N_("About Tarvix™ Kelvane"));
 
   // The commands of the safe arrive with log-in, format, backup and the audit log; until then
   // they stay disabled.
@@ -107,6 +126,12 @@ void TfmMain::BuildMenus() {
     pending->setEnabled(false);
   }
   ConnectHandler(miChangePass, &QAction::triggered, this, &TfmMain::miChangePassClick);
+  ConnectHandler(miAuditLog, &QAction::triggered, this, &TfmMain::miAuditLogClick);
+  ConnectHandler(acBackup, &QAction::triggered, this, &TfmMain::acBackupExecute);
+  ConnectHandler(acRestore, &QAction::triggered, this, &TfmMain::acRestoreExecute);
+  ConnectHandler(acWebsite, &QAction::triggered, this, &TfmMain::acWebsiteExecute);
+  ConnectHandler(acUpdate, &QAction::triggered, this, &TfmMain::acUpdateExecute);
+  ConnectHandler(acAbout, &QAction::triggered, this, &TfmMain::acAboutExecute);
   ConnectHandler(miFormat, &QAction::triggered, this, &TfmMain::miFormatClick);
   ConnectHandler(acResize, &QAction::triggered, this, &TfmMain::acResizeExecute);
   ConnectHandler(miLanguage, &QAction::triggered, this, &TfmMain::miLanguageClick);
@@ -122,6 +147,10 @@ void TfmMain::AssignFileManCallbacks() {
     FileManTotalProgress(cancel, done, total);
   };
   FileMan->OnOperationEnd = [this](TFileMan*) { FileManOperationEnd(); };
+  AssignListCallbacks();
+}
+
+void TfmMain::AssignListCallbacks() {
   // The explorer's list follows through the hooks it fills.
   FileMan->OnListClear = [this](TFileMan*) {
     if (OnListClear) OnListClear();
@@ -137,13 +166,27 @@ void TfmMain::AssignFileManCallbacks() {
   };
 }
 
-void TfmMain::Retranslate() { TGTForm::Retranslate(); }
+void TfmMain::Retranslate() {
+  TGTForm::Retranslate();
+  if (Explorer) Explorer->Retranslate();
+}
 
 QString TfmMain::GetDataFolder() { return DocumentPath() + QStringLiteral("/Kelvane/"); }
 QString TfmMain::GetIniFileName() { return GetDataFolder() + QStringLiteral("Kelvane.ini"); }
 QString TfmMain::GetKeyFileName() { return GetDataFolder() + QStringLiteral("safe.tvk"); }
 QString TfmMain::GetContainerFileName() { return GetDataFolder() + QStringLiteral("safe.efs"); }
 QString TfmMain::GetUsbTempFolder() { return GetDataFolder() + QStringLiteral("temp/"); }
+QString TfmMain::GetPcTempFolder() {
+  const std::optional<std::string> folder = Platform::PrivateTempFolder();
+  return folder ? QString::fromStdString(*folder) + u'/' : QString();
+}
+
+void TfmMain::SetSafeCommandsEnabled(bool enabled) {
+  for (QAction* command : {miChangePass, acBackup, acRestore}) {
+    command->setEnabled(enabled);
+  }
+  miAuditLog->setEnabled(enabled && adminLoggedIn_);
+}
 
 void TfmMain::showEvent(QShowEvent* event) {
   TGTForm::showEvent(event);

@@ -2,8 +2,9 @@
 // TfmMain: the main window, the shell of the program's actions and its life cycle. It waits
 // for the device of the run, takes the device's instance lock, logs in (or runs the first-run
 // configuration), keeps the preferences and the language, answers every help request and
-// shows the integrity boxes. The explorer inside it is a placeholder until it is built; it hooks
-// into the list callbacks (OnListClear, OnListChanged, OnRefresh, OnDirChanged).
+// shows the integrity boxes. It hosts the explorer as the File Manager page of its viewer tabs,
+// combines the explorer's menus with its own, and offers the backup, restore, audit log and
+// about commands.
 //
 // The class is split over files by job:
 //   main_window.cpp              construction, FormCreate, menus and actions, the data paths
@@ -18,6 +19,9 @@
 //   main_window_preferences.cpp  LoadPreferences, SavePreferences, ChooseLanguage, miLanguageClick
 //   main_window_help.cpp         ApplicationHelp, acHelpExecute, the help window
 //   main_window_errors.cpp       FatalErrorBox and SeriousErrorBox
+//   main_window_explorer.cpp     the explorer: its hooks, its host, its menus, the find window
+//   main_window_tabs.cpp         the viewer tabs: their owner, the viewers registered, closing
+//   main_window_admin.cpp        Backup, Restore, Audit Log, the web site, updates and About
 //   main_window_quit.cpp         RequestQuit and the device events
 //
 // Promises:
@@ -31,11 +35,16 @@
 //   closes the window once that code has returned.
 // - A failed format or resize leaves the window unmounted and consistent (Mounted false, an
 //   empty list, the window enabled, Format and Resize offered again), never mounted over nothing.
+// - While a viewer tab is active the main window shows the viewer's menu bar and none of the
+//   explorer's shortcuts act; closing the window lets each editor ask about its changes first.
+// - Backup, Restore and Change Credentials are enabled only while a safe is mounted; the Audit
+//   Log, Format and Resize are offered only after an Admin log-in.
 #include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
 
+#include "admin/admin_commands.h"
 #include "app/help/help_window.h"
 #include "app/session/level_mount.h"
 #include "app/session/safe_size.h"
@@ -46,10 +55,15 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QLabel;
 
+class TActionList;
+class TExplorer;
+class TMainTabOwner;
 class TMessageBoxPrompt;
+class TViewerTabHost;
 class TfmFileMon;
+class TfmFind;
+class TfmTempChoice;
 class TfmProgressDlg;
 class TU3Host;
 class TUSBDevice;
@@ -69,6 +83,8 @@ class TfmMain : public TGTForm {
   static QString GetKeyFileName();
   static QString GetContainerFileName();
   static QString GetUsbTempFolder();
+  // The PC's private temporary folder, with a trailing separator; empty when it cannot be made.
+  static QString GetPcTempFolder();
 
   // The start-up sequence, run by the first showing of the window.
   void StartUp();
@@ -99,6 +115,12 @@ class TfmMain : public TGTForm {
   // The long-lived windows of the run, when the program made them.
   QPointer<TfmFileMon> FileMonitor;
   QPointer<TfmProgressDlg> ProgressDlg;
+  QPointer<TfmFind> FindWindow;
+  QPointer<TfmTempChoice> TempChoice;
+  // The long-lived window, made here (owned by the main window) when the program gave none.
+  TfmFileMon& FileMonitorWindow();
+  TfmFind& SearchWindow();
+  TfmTempChoice& TempChoiceWindow();
 
   // File-operation progress (main_window_progress.cpp): TFileMan's eight callbacks.
   void FileManOperationStart(const QString& caption);
@@ -123,6 +145,16 @@ class TfmMain : public TGTForm {
   void acResizeExecute();
   // The disk's room for a container in a folder; tests replace it.
   std::function<TDiskRoom(const QString& folder)> DiskRoomOf;
+
+  // Backup, restore, audit log and the Help menu's outside commands (main_window_admin.cpp).
+  void acBackupExecute();
+  void acRestoreExecute();
+  void miAuditLogClick();
+  void acWebsiteExecute();
+  void acUpdateExecute();
+  void acAboutExecute();
+  // The engine timings of a backup's second file system; tests shorten them.
+  TAdminCommandSettings AdminSettings;
 
   // Change of credentials (main_window_credentials.cpp).
   void miChangePassClick();
@@ -186,7 +218,12 @@ class TfmMain : public TGTForm {
   QAction* miLanguage;
   QMenu* miHelp;
   QAction* acHelp;
-  QLabel* pgFileMan;  // the explorer's place
+  QAction* acWebsite;
+  QAction* acUpdate;
+  QAction* acAbout;
+  // The File Manager page, the first page of the viewer tabs.
+  TExplorer* Explorer;
+  TViewerTabHost* Tabs;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -197,8 +234,15 @@ class TfmMain : public TGTForm {
   void FormShow();
   void BuildMenus();
   void RunStartUpHandler();
-  // The file manager's callbacks, filled by the explorer.
+  // The file manager's callbacks; the list ones lead to the hooks below.
   void AssignFileManCallbacks();
+  void AssignListCallbacks();
+  // The explorer and the viewer tabs (main_window_explorer.cpp, main_window_tabs.cpp).
+  void HostExplorer();
+  void HostViewerTabs();
+  // The explorer back at its start: no address, history, clipboard or search of the safe gone.
+  void ResetExplorer();
+  void SetSafeCommandsEnabled(bool enabled);
   void RetranslateOpenForms();
   // Session pieces.
   void ShowAdminCommands(bool visible);
@@ -213,6 +257,9 @@ class TfmMain : public TGTForm {
   bool IsBusy() const;
 
   std::unique_ptr<TMessageBoxPrompt> prompt_;
+  std::unique_ptr<TMainTabOwner> tabOwner_;
+  // The shortcuts the viewer tabs suspend: the explorer's commands and the main window's own.
+  TActionList* actionList_ = nullptr;
   std::unique_ptr<TPowerInhibitor> powerInhibitor_;
   QPointer<THelpWindow> helpWindow_;
   bool startedUp_ = false;

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/explorer/explorer.h"
 #include "app/help/help_window.h"
 #include "app/ini_section.h"
 #include "app/main_window.h"
 #include "ui/core/translation.h"
 #include "ui/language_list.h"
 #include "ui/set_lang.h"
+#include "viewers/tabs/viewer_tab_host.h"
 
 namespace {
 
@@ -60,9 +62,10 @@ bool TfmMain::ChooseLanguage() {
 }
 
 void TfmMain::miLanguageClick() {
-  // The explorer lists the folder again here and retranslates its tabs, once it exists.
   if (ChooseLanguage()) {
     SavePreferences();
+    // The type texts of the rows are made once per listing.
+    if (FileMan->Mounted) Explorer->acRefreshExecute();
   }
 }
 
@@ -77,4 +80,6 @@ void TfmMain::RetranslateOpenForms() {
   if (helpWindow_) {
     helpWindow_->Retranslate();
   }
+  // The tab captions follow the viewers, which have just translated themselves.
+  if (Tabs) Tabs->Retranslate();
 }

@@ -75,6 +75,7 @@ void TfmMain::TearDownSafe() {
   BackHistory.clear();
   FileMan->Mounted = false;
   FileMan->Items.clear();
+  SetSafeCommandsEnabled(false);
   if (OnListClear) OnListClear();
   if (OnUnmounted) OnUnmounted();
   if (FileMonitor) FileMonitor->ClearItems();
@@ -83,6 +84,7 @@ void TfmMain::TearDownSafe() {
 void TfmMain::EndRebuild(bool mounted) {
   if (mounted) {
     FileMan->Mounted = true;
+    SetSafeCommandsEnabled(true);
     if (OnMounted) OnMounted();
     FileMan->RefreshList();
   } else {

@@ -70,13 +70,14 @@ void TfmMain::ShowAdminCommands(bool visible) {
   for (QAction* item : {miAuditLog, miFormat, acResize}) {
     item->setVisible(visible);
   }
+  miAuditLog->setEnabled(visible && FileMan->Mounted);
   miFormat->setEnabled(visible);
   acResize->setEnabled(visible);
 }
 
 void TfmMain::AfterMount() {
   FileMan->Mounted = true;
-  miChangePass->setEnabled(true);
+  SetSafeCommandsEnabled(true);
   if (OnMounted) OnMounted();
   FileMan->RefreshList();
 }
@@ -97,6 +98,7 @@ void TfmMain::UnmountSafe() {
   }
   FileMan->Mounted = false;
   FileMan->Items.clear();
+  SetSafeCommandsEnabled(false);
   if (OnListClear) OnListClear();
   if (OnUnmounted) OnUnmounted();
 }
