@@ -21,6 +21,7 @@ kelvane_add_test(app_session_window_tests
     ${KELVANE_TEST_DIR}/session/closing_test.cpp
     ${KELVANE_TEST_DIR}/session/rebuild_test.cpp
     ${KELVANE_TEST_DIR}/session/credentials_window_test.cpp
+    ${KELVANE_TEST_DIR}/session/hosted_pages_test.cpp
   LIBS kelvane_app kelvane_ui_testing
   LABELS "app;window"
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
