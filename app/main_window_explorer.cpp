@@ -65,6 +65,7 @@ void TfmMain::HostExplorer() {
     // The explorer took the file manager's list callbacks; they go through the hooks again, so
     // that whatever fills a hook hears every change.
     AssignListCallbacks();
+    Explorer->FileView->setFocus();
   };
   OnUnmounted = [this] { ResetExplorer(); };
 

@@ -2,6 +2,7 @@
 // audit records of every bulk operation.
 #include <QCoreApplication>
 
+#include "app/explorer/explorer.h"
 #include "app/main_window.h"
 #include "app/main_window_steps.h"
 #include "engine/efexception.h"
@@ -21,6 +22,7 @@ void InformationBox(const QString& text) { WideMessageDlg(text, DialogType::Info
 
 void TfmMain::FileManOperationStart(const QString& caption) {
   operationRunning_ = true;
+  if (Explorer) Explorer->SetDropTargetRegistered(false);
   if (ProgressDlg) ProgressDlg->BeginOperation(caption);
   setEnabled(false);
   FileMan->BeginLogSession();
@@ -56,6 +58,7 @@ void TfmMain::FileManOperationEnd() {
   } catch (const EWideException& e) {
     InformationBox(QString::fromStdU16String(e.Message));
   }
+  if (Explorer) Explorer->SetDropTargetRegistered(true);
   {
     TStepWindowScope steps(Translation::Translate(kFlushingTitle), {Translation::Translate(kFlushingStep)});
     try {
