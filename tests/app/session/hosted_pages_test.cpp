@@ -141,6 +141,27 @@ TEST_F(HostedPagesTest, ClosingTheWindowAsksTheEditorAboutItsChangesFirst) {
                          "Are you sure you wish to exit and terminate this session of Tarvix(tm) Kelvane?"}));
 }
 
+TEST_F(HostedPagesTest, AFormatClosesTheTabsAndLeavesTheExplorerInTheNewEmptyRoot) {
+  auto main = LogInWithDocs(kAdmin);
+  ASSERT_TRUE(main) << LastError.toStdString();
+  OpenNotesInATab(*main);
+  ASSERT_EQ(main->Explorer->BackHistory.Entries(), QStringList{"/"});
+
+  answerer.Answer({DialogButton::Yes});
+  main->miFormat->trigger();
+  EXPECT_EQ(main->Tabs->TabCount(), 1);
+  EXPECT_EQ(main->MainMenu(), main->MainMenuBar);
+  ASSERT_TRUE(main->FileMan->Mounted);
+  EXPECT_EQ(main->Explorer->CurrentFolder(), "/");
+  EXPECT_EQ(Rows(*main->Explorer), (QStringList{"Private", "Public"}));
+  EXPECT_TRUE(main->Explorer->BackHistory.IsEmpty());
+  EXPECT_FALSE(main->Explorer->acBack->isEnabled());
+  EXPECT_TRUE(main->Explorer->acUp->isEnabled());
+  EXPECT_TRUE(main->acBackup->isEnabled());
+  answerer.ForgetAsked();
+  CloseWithYes(*main);
+}
+
 TEST_F(HostedPagesTest, TheBackupOfTheToolsMenuWritesABackupFile) {
   auto main = LogInWithDocs(kAdmin);
   ASSERT_TRUE(main) << LastError.toStdString();
