@@ -67,9 +67,6 @@ void TfmMain::FormCreate() {
   resize(900, 600);
 
   RegisterViewerKinds(FileMan->IconCache);
-  SortColumn = -1;
-  HotColumn = -1;
-  SortAscending = true;
 
   U3Host = new TU3Host(this);
   U3Host->OnDeviceConnected = [this](TUSBHost* sender, TUSBDevice* device) { DeviceConnected(sender, device); };

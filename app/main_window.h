@@ -196,15 +196,10 @@ class TfmMain : public TGTForm {
   std::function<void(int exitCode)> EndProcess;
 
   EFS::TWinfileContainer Container;
-  QStringList BackHistory;
   bool QuitPending = false;
   QStringList Preferences;  // name=value lines of the section "Preferences"
   TU3Host* U3Host = nullptr;
   TUSBDevice* Device = nullptr;
-  QStringList PathClipboard;
-  int SortColumn = -1;
-  int HotColumn = -1;
-  bool SortAscending = true;
   std::unique_ptr<TFileMan> FileMan;
 
   QMenuBar* MainMenuBar;

@@ -71,8 +71,6 @@ void TfmMain::TearDownSafe() {
   } catch (const EFS::EFException& e) {
     InformationBox(QString::fromStdU16String(e.Message));
   }
-  PathClipboard.clear();
-  BackHistory.clear();
   FileMan->Mounted = false;
   FileMan->Items.clear();
   SetSafeCommandsEnabled(false);

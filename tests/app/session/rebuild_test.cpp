@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSlider>
 
+#include "app/explorer/explorer.h"
 #include "app/session/resize_plan.h"
 #include "app/session/safe_size.h"
 #include "app/session/session_fixture.h"
@@ -67,25 +68,29 @@ class RebuildTest : public SessionTest {
 };
 
 TEST_F(RebuildTest, FormatEmptiesTheSafeAndKeepsTheAccountAndTheSize) {
-  main->BackHistory << "/Private";
-  main->PathClipboard << "/Private/kept.txt";
+  main->Explorer->BackHistory.Push("/Private");
+  main->Explorer->PathClipboard << "/Private/kept.txt";
   answerer.Answer({DialogButton::No});
   main->miFormatClick();
   ExpectOldSafeMounted();
   int mounted = 0;
   int unmounted = 0;
-  main->OnMounted = [&] { ++mounted; };
-  main->OnUnmounted = [&] { ++unmounted; };
+  const auto explorerMounted = main->OnMounted;
+  const auto explorerUnmounted = main->OnUnmounted;
+  main->OnMounted = [&] { ++mounted; explorerMounted(); };
+  main->OnUnmounted = [&] { ++unmounted; explorerUnmounted(); };
   answerer.Answer({DialogButton::Yes});
   main->miFormatClick();
   EXPECT_EQ(unmounted, 1) << "the explorer lets go of the old safe";
   EXPECT_EQ(mounted, 1) << "and takes the new one";
-  main->OnMounted = main->OnUnmounted = nullptr;  // the counters go with this scope
+  // The counters go with this scope.
+  main->OnMounted = explorerMounted;
+  main->OnUnmounted = explorerUnmounted;
   EXPECT_EQ(answerer.Asked()[0].text,
             "All the data will be irrecoverably lost.\nAre you sure you want to Format the File System?");
   ExpectEmptyMountedSafe();
-  EXPECT_TRUE(main->BackHistory.isEmpty());
-  EXPECT_TRUE(main->PathClipboard.isEmpty());
+  EXPECT_TRUE(main->Explorer->BackHistory.IsEmpty());
+  EXPECT_TRUE(main->Explorer->PathClipboard.isEmpty());
   EXPECT_EQ(QFileInfo(TfmMain::GetContainerFileName()).size(), qint64(MinimumSafeMegabytes()) * kMiB);
 }
 
