@@ -19,7 +19,6 @@
 
 #include "ui/support/window_test.h"
 #include "viewers/image/iviewer.h"
-#include "viewers/image/memory_print.h"
 #include "viewers/image/picture_print.h"
 #include "viewers/image/zoom_image_view.h"
 #include "viewers/media/movie_control.h"
@@ -28,6 +27,7 @@
 #include "viewers/media_support/pdf_builder.h"
 #include "viewers/media_support/viewer_safe_fixture.h"
 #include "viewers/pdf/pdfviewer.h"
+#include "viewers/preview/print_job.h"
 
 namespace {
 
@@ -89,9 +89,7 @@ TEST_F(MediaNoLeakScenario, ViewEveryKind) {
     ASSERT_TRUE(viewer.OpenImages(FileRows(QStringLiteral("/pics")), 0).isEmpty());
     viewer.acZoomInExecute();
     QTest::qWait(50);
-    const QByteArray printed = RenderPagesToPdf(CurrentPrinter(), 1, [&](int, QPainter& painter, const QRect& area) {
-      PaintPictureOnPage(viewer.Viewer->Image(), painter, area);
-    });
+    const QByteArray printed = RenderPagesToPdf(PicturePage(viewer.Viewer->Image()), CurrentPrinterLayout());
     EXPECT_FALSE(printed.isEmpty());
   }
 
