@@ -13,8 +13,8 @@
 
 #include "ui/support/modal_driver.h"
 #include "viewers/image/iviewer.h"
-#include "viewers/media_support/pdf_builder.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/pdf_builder.h"
+#include "viewers/support/viewer_safe_fixture.h"
 #include "viewers/pdf/pdfviewer.h"
 #include "viewers/preview/preview.h"
 #include "viewers/preview/print_job.h"
@@ -82,7 +82,7 @@ class ViewerPrintTest : public ViewerTesting::ViewerSafeTest {
 
   std::unique_ptr<TfmIView> OpenPicture() {
     Engine().MakeDir(u"/pics");
-    WriteSafeFile(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(16, 16, "png"));
+    PutDocument(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(16, 16, "png"));
     auto viewer = std::make_unique<TfmIView>();
     EXPECT_TRUE(viewer->OpenImages(FileRows(QStringLiteral("/pics")), 0).isEmpty());
     viewer->setWindowTitle(QStringLiteral("a.png"));
@@ -129,7 +129,7 @@ TEST_F(ViewerPrintTest, ThePdfViewerPrintsOnlyTheChosenPages) {
   InstallPrintCommand(0);
   ViewerTesting::PdfSpec spec;
   spec.pages = {QSizeF(200, 200), QSizeF(300, 200), QSizeF(200, 300), QSizeF(100, 100)};
-  WriteSafeFile(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
+  PutDocument(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
   TfmPDFView viewer;
   ASSERT_TRUE(viewer.OpenDocument(OpenSafeStream(QStringLiteral("/doc.pdf")), false).isEmpty());
   AcceptPrintDialog(2, 3);
@@ -141,7 +141,7 @@ TEST_F(ViewerPrintTest, ThePdfViewerPrintsOnlyTheChosenPages) {
 
 TEST_F(ViewerPrintTest, AFailingPrintCommandIsTheFailedToPrintBoxOfThePdfViewer) {
   InstallPrintCommand(1);
-  WriteSafeFile(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf({}));
+  PutDocument(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf({}));
   TfmPDFView viewer;
   ASSERT_TRUE(viewer.OpenDocument(OpenSafeStream(QStringLiteral("/doc.pdf")), false).isEmpty());
   AcceptPrintDialog();

@@ -19,9 +19,9 @@
 #include "viewers/image/iviewer.h"
 #include "viewers/media/movie_control.h"
 #include "viewers/media/moviedlg.h"
-#include "viewers/media_support/media_builder.h"
-#include "viewers/media_support/pdf_builder.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/media_builder.h"
+#include "viewers/support/pdf_builder.h"
+#include "viewers/support/viewer_safe_fixture.h"
 #include "viewers/pdf/password_query.h"
 #include "viewers/pdf/pdfviewer.h"
 
@@ -45,15 +45,15 @@ class ScreenSafe : public ViewerTesting::ViewerSafeTest {
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "png");
     const QString name = QString(LongFileName()).replace(QStringLiteral(".docx"), QStringLiteral(".png"));
-    WriteSafeFile(QStringLiteral("/pics/") + name, png);
-    WriteSafeFile(QStringLiteral("/pics/second.jpg"), ViewerTesting::EncodedImage(64, 64, "jpeg"));
+    PutDocument(QStringLiteral("/pics/") + name, png);
+    PutDocument(QStringLiteral("/pics/second.jpg"), ViewerTesting::EncodedImage(64, 64, "jpeg"));
     ViewerTesting::PdfSpec spec;
     spec.pages = {QSizeF(300, 400), QSizeF(300, 400), QSizeF(400, 300)};
     spec.outline = {{QStringLiteral("Contract"), 1, {{QStringLiteral("Annex A"), 2, {}}}},
                     {QStringLiteral("Signatures"), 3, {}}};
-    WriteSafeFile(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
-    WriteSafeFile(QStringLiteral("/tone.wav"), ViewerTesting::BuildWav(42000));
-    WriteSafeFile(QStringLiteral("/clip.avi"), ViewerTesting::BuildAvi(320, 240, 20, 10));
+    PutDocument(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
+    PutDocument(QStringLiteral("/tone.wav"), ViewerTesting::BuildWav(42000));
+    PutDocument(QStringLiteral("/clip.avi"), ViewerTesting::BuildAvi(320, 240, 20, 10));
   }
   ~ScreenSafe() override { TearDown(); }
   void TestBody() override {}
