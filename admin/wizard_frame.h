@@ -5,6 +5,7 @@
 // entering one calls PagesChange.
 #include <QVBoxLayout>
 
+#include "keystore/ui/wizard_page.h"
 #include "ui/gt_form.h"
 
 class QAction;
@@ -53,7 +54,3 @@ class TAdminWizard : public TGTForm {
   void GoTo(int index);
 };
 
-// Helpers for building pages.
-QLabel* NewWizardText(const char* text, QWidget* page);
-// A caption above its edit, the caption's mnemonic leading to the edit.
-void AddCaptionedWidget(QVBoxLayout* body, const char* caption, QWidget* widget);
