@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
 
@@ -45,6 +48,21 @@ TAdminWizard::TAdminWizard(QWidget* owner)
 
 QWidget* TAdminWizard::AddPage(const char* title, QVBoxLayout*& body) {
   return AddWizardPage(Pages, kPageLook, title, body);
+}
+
+void TAdminWizard::AddBrowseRow(QVBoxLayout* body, QWidget* page, const char* caption, QLineEdit*& edit,
+                                QPushButton*& browse) {
+  edit = new QLineEdit(page);
+  edit->setReadOnly(true);
+  browse = new QPushButton(N_("Browse"), page);
+  browse->setAutoDefault(false);
+  QLabel* label = NewWizardText(caption, page);
+  label->setBuddy(browse);
+  auto* row = new QHBoxLayout;
+  row->addWidget(edit, 1);
+  row->addWidget(browse);
+  body->addWidget(label);
+  body->addLayout(row);
 }
 
 void TAdminWizard::FinishLayout() {

@@ -11,6 +11,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class TActionButton;
 
@@ -40,6 +41,10 @@ class TAdminWizard : public TGTForm {
  protected:
   // Adds a page with its title; body receives the layout below the title.
   QWidget* AddPage(const char* title, QVBoxLayout*& body);
+  // Adds a read-only edit for a path, with a "Browse" button beside it, under its caption, whose
+  // mnemonic leads to the button.
+  static void AddBrowseRow(QVBoxLayout* body, QWidget* page, const char* caption, QLineEdit*& edit,
+                           QPushButton*& browse);
   // Lays out the pages and the buttons; called once the pages are built.
   void FinishLayout();
   // False keeps the page; the check has shown its box.
