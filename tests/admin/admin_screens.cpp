@@ -32,13 +32,7 @@ class ScreenSafe : public TFixtureOutsideTest<AdminTest> {
  public:
   ScreenSafe() {
     LogInAs(TAccessLevel::Admin);
-    WideString path;
-    for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
-      path += u"/" + folder.toStdU16String();
-      Engine().MakeDir(path);
-    }
-    const WideString file = path + u"/" + LongFileName().toStdU16String();
-    WriteFile(Engine(), file, Pattern(size_t{2000}, uint8_t{1}));
+    const WideString file = MakeDeepFile(Engine());
     WriteFile(Engine(), u"/notes.txt", Pattern(size_t{20}, uint8_t{2}), EFS::eaFile | EFS::eaSecured);
     fileMan->BeginLogSession();
     fileMan->AddLogEntry(loUpload, u"/home/someone/Documents/" + LongFileName().toStdU16String(), file);

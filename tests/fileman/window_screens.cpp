@@ -37,23 +37,10 @@ class ScreenSafe : public TFixtureOutsideTest<WindowSafeTest> {
  public:
   ScreenSafe() {
     LogInAs(TAccessLevel::Admin);
-    WideString path;
-    for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
-      path += u"/" + folder.toStdU16String();
-      Engine().MakeDir(path);
-    }
-    WriteFile(Engine(), path + u"/" + LongFileName().toStdU16String(), Pattern(2000, 1));
+    MakeDeepFile(Engine());
   }
   TFileMan& FileMan() { return *fileMan; }
-
-  TFileManRecord Row(const QString& folder, const QString& name) {
-    std::vector<TFileManRecord> rows;
-    fileMan->ListFolder(folder, rows);
-    for (const TFileManRecord& row : rows) {
-      if (row.Name == name) return row;
-    }
-    return {};
-  }
+  using WindowSafeTest::Row;
 };
 
 std::unique_ptr<ScreenSafe> safe;
