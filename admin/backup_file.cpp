@@ -4,16 +4,16 @@
 
 #include "admin/backup_plan.h"
 #include "engine/efilesystem.h"
+#include "fileman/container_file.h"
 #include "fileman/fileman.h"
 #include "keystore/ansi_secret.h"
 #include "keystore/ui/new_secret.h"
+#include "platform/sized_file.h"
 #include "platform/wide_exception.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
 
 namespace {
-
-constexpr qint64 kZeroChunk = qint64{1} << 20;
 
 WideString Wide(const QString& text) { return text.toStdU16String(); }
 
@@ -23,26 +23,11 @@ EWideException CreationError(const QString& path, const QString& reason) {
           .toStdU16String());
 }
 
-// A file of zeros of the whole size, so that a disk too small says so now, not half-way.
-void CreateContainerFile(const QString& path, uint64_t size) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw CreationError(path, file.errorString());
-  const QByteArray zeros(kZeroChunk, '\0');
-  for (uint64_t left = size; left > 0;) {
-    const qint64 count = static_cast<qint64>(qMin<uint64_t>(left, kZeroChunk));
-    if (file.write(zeros.constData(), count) != count || !file.flush()) {
-      const QString reason = file.errorString();
-      file.close();
-      QFile::remove(path);
-      throw CreationError(path, reason);
-    }
-    left -= static_cast<uint64_t>(count);
-  }
-  file.close();
-  if (file.error() != QFileDevice::NoError) {
-    QFile::remove(path);
-    throw CreationError(path, file.errorString());
-  }
+// Every byte of the backup on the disk now, so that a disk too small says so before the copy,
+// not half-way. The wizard refused a name in use; a file that took the name since is not replaced.
+void CreateBackupContainer(const QString& path, uint64_t size) {
+  const int error = Platform::CreateAllocatedFile(path.toStdString(), size, Platform::ExistingFile::Refuse, 0);
+  if (error != 0) throw CreationError(path, SystemErrorText(error));
 }
 
 void PrepareEngine(EFS::TEFilesystem& engine, const std::optional<EFS::TBlockManagerSettings>& settings) {
@@ -60,7 +45,7 @@ std::optional<SecureBytes> BackupPassphraseBytes(const QString& passphrase) {
 bool WriteBackup(TFileMan& safe, const TBackupJob& job, const std::optional<EFS::TBlockManagerSettings>& settings) {
   const std::optional<SecureBytes> key = BackupPassphraseBytes(job.Passphrase);
   if (!key) throw EWideException(Translation::Translate(kPassphraseNotStorable).toStdU16String());
-  CreateContainerFile(job.Path, BackupContainerSize(job.EstimatedSize));
+  CreateBackupContainer(job.Path, BackupContainerSize(job.EstimatedSize));
 
   bool complete = false;
   try {

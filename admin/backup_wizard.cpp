@@ -81,29 +81,15 @@ TfmBackup::TfmBackup(QWidget* owner) : TAdminWizard(owner) {
 
   Page2 = AddPage(N_("What to Backup"), body);
   body->addWidget(NewWizardText(N_("Select the check box next to any folder or file that you want to backup."), Page2));
-  FileTree = new QTreeWidget(Page2);
-  FileTree->setObjectName(QStringLiteral("FileTree"));
-  SetUpFileTree(FileTree);
+  FileTree = NewFileTree(Page2, "FileTree");
   FileTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FileTree->setMinimumHeight(260);
-  IgnoreTranslation(FileTree);
   body->addWidget(FileTree, 1);
 
   Page3 = AddPage(N_("Backup Destination"), body);
   body->addWidget(
       NewWizardText(N_("Your files and folders will be stored in the destination file you specify here."), Page3));
   body->addSpacing(8);
-  edDestination = new QLineEdit(Page3);
-  edDestination->setReadOnly(true);
-  btBrowse = new QPushButton(N_("Browse"), Page3);
-  btBrowse->setAutoDefault(false);
-  auto* destinationLabel = NewWizardText(N_("Choose a place to save your backup:"), Page3);
-  destinationLabel->setBuddy(btBrowse);
-  auto* destinationRow = new QHBoxLayout;
-  destinationRow->addWidget(edDestination, 1);
-  destinationRow->addWidget(btBrowse);
-  body->addWidget(destinationLabel);
-  body->addLayout(destinationRow);
+  AddBrowseRow(body, Page3, N_("Choose a place to save your backup:"), edDestination, btBrowse);
   body->addSpacing(8);
   edBackupName = new QLineEdit(Page3);
   AddCaptionedWidget(body, N_("Type a name for this backup:"), edBackupName);

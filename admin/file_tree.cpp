@@ -7,6 +7,7 @@
 #include "engine/path.h"
 #include "fileman/fileman.h"
 #include "ui/core/translation.h"
+#include "ui/form_translator.h"
 
 namespace {
 
@@ -55,11 +56,16 @@ void WalkTree(QTreeWidgetItem* item, const std::function<void(TFileTreeItem&)>& 
 
 }  // namespace
 
-void SetUpFileTree(QTreeWidget* tree) {
+QTreeWidget* NewFileTree(QWidget* page, const char* name) {
+  auto* tree = new QTreeWidget(page);
+  tree->setObjectName(QString::fromLatin1(name));
+  tree->setMinimumHeight(260);
+  IgnoreTranslation(tree);
   tree->setHeaderHidden(true);
   tree->header()->setStretchLastSection(false);
   tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  return tree;
 }
 
 TFileTreeItem::TFileTreeItem(QTreeWidgetItem* parent, TNodeKind kind, std::optional<TFileManRecord> record)

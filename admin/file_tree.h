@@ -31,9 +31,9 @@ class TFileTreeItem : public QTreeWidgetItem {
   bool IsChosen() const { return checkState(0) != Qt::Unchecked; }
 };
 
-// Sets a tree of the wizards up: one column as wide as its widest name, scrolled sideways when
-// the tree is narrower.
-void SetUpFileTree(QTreeWidget* tree);
+// A tree of the wizards on the page: one column as wide as its widest name, scrolled sideways
+// when the tree is narrower; its names are the safe's, never translated.
+QTreeWidget* NewFileTree(QWidget* page, const char* name);
 
 // Puts the node's texts into the current language: its record's name, or the translated
 // "Kelvane" for the root and "Loading..." for a placeholder.

@@ -21,19 +21,6 @@
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
 
-namespace {
-
-QTreeWidget* NewTree(QWidget* page, const char* name) {
-  auto* tree = new QTreeWidget(page);
-  tree->setObjectName(QString::fromLatin1(name));
-  SetUpFileTree(tree);
-  tree->setMinimumHeight(260);
-  IgnoreTranslation(tree);
-  return tree;
-}
-
-}  // namespace
-
 TfmRestore::TfmRestore(QWidget* owner) : TAdminWizard(owner), BackupFileMan(std::make_unique<TFileMan>()) {
   setObjectName(QStringLiteral("fmRestore"));
   setWindowTitle(N_("Restore Wizard"));
@@ -51,17 +38,7 @@ TfmRestore::TfmRestore(QWidget* owner) : TAdminWizard(owner), BackupFileMan(std:
   body->addWidget(
       NewWizardText(N_("Your files and folders will be restored from the backup file you specify here."), Page2));
   body->addSpacing(8);
-  edSource = new QLineEdit(Page2);
-  edSource->setReadOnly(true);
-  btBrowse = new QPushButton(N_("Browse"), Page2);
-  btBrowse->setAutoDefault(false);
-  auto* sourceLabel = NewWizardText(N_("Choose the backup file to restore:"), Page2);
-  sourceLabel->setBuddy(btBrowse);
-  auto* sourceRow = new QHBoxLayout;
-  sourceRow->addWidget(edSource, 1);
-  sourceRow->addWidget(btBrowse);
-  body->addWidget(sourceLabel);
-  body->addLayout(sourceRow);
+  AddBrowseRow(body, Page2, N_("Choose the backup file to restore:"), edSource, btBrowse);
   body->addSpacing(8);
   edBackupPass = new QLineEdit(Page2);
   ShowAsAsterisks(edBackupPass);
@@ -71,13 +48,13 @@ TfmRestore::TfmRestore(QWidget* owner) : TAdminWizard(owner), BackupFileMan(std:
   Page3 = AddPage(N_("What to Restore"), body);
   body->addWidget(
       NewWizardText(N_("Select the check box next to any folder or file that you want to restore."), Page3));
-  FileTree = NewTree(Page3, "FileTree");
+  FileTree = NewFileTree(Page3, "FileTree");
   FileTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
   body->addWidget(FileTree, 1);
 
   Page4 = AddPage(N_("Where to Restore"), body);
   body->addWidget(NewWizardText(N_("The data will be restored to the folder you specify here."), Page4));
-  DestFileTree = NewTree(Page4, "DestFileTree");
+  DestFileTree = NewFileTree(Page4, "DestFileTree");
   DestFileTree->setSelectionMode(QAbstractItemView::SingleSelection);
   body->addWidget(DestFileTree, 1);
 

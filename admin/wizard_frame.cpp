@@ -1,13 +1,14 @@
 #include "admin/wizard_frame.h"
 
 #include <QAction>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
 
-#include "keystore/ui/dialog_pictures.h"
+#include "keystore/ui/wizard_page.h"
 #include "ui/core/translation.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
@@ -16,33 +17,11 @@
 
 namespace {
 
-const QSize kPictureSize(150, 400);
-constexpr int kBodyWidth = 430;
+const TWizardPageLook kPageLook{QSize(150, 400), 430};
 
 QAction* NewAction(const char* caption, QObject* owner) { return new QAction(QString::fromUtf8(caption), owner); }
 
-// The page's first control that Tab reaches, or none on a page of texts alone.
-QWidget* FirstField(QWidget* page) {
-  for (QWidget* widget = page->nextInFocusChain(); page->isAncestorOf(widget); widget = widget->nextInFocusChain()) {
-    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(page)) return widget;
-  }
-  return nullptr;
-}
-
 }  // namespace
-
-QLabel* NewWizardText(const char* text, QWidget* page) {
-  auto* label = new QLabel(QString::fromUtf8(text), page);
-  label->setWordWrap(true);
-  return label;
-}
-
-void AddCaptionedWidget(QVBoxLayout* body, const char* caption, QWidget* widget) {
-  QLabel* label = NewWizardText(caption, widget->parentWidget());
-  label->setBuddy(widget);
-  body->addWidget(label);
-  body->addWidget(widget);
-}
 
 TAdminWizard::TAdminWizard(QWidget* owner)
     : TGTForm(owner),
@@ -68,29 +47,22 @@ TAdminWizard::TAdminWizard(QWidget* owner)
 }
 
 QWidget* TAdminWizard::AddPage(const char* title, QVBoxLayout*& body) {
-  auto* page = new QWidget(Pages);
-  auto* picture = new QLabel(page);
-  picture->setPixmap(WizardPicture(kPictureSize));
-  picture->setAlignment(Qt::AlignTop);
-  auto* heading = NewWizardText(title, page);
-  QFont headingFont = heading->font();
-  headingFont.setBold(true);
-  headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
-  heading->setFont(headingFont);
+  return AddWizardPage(Pages, kPageLook, title, body);
+}
 
-  body = new QVBoxLayout;
-  body->addWidget(heading);
-  body->addSpacing(8);
-  auto* bodyWidget = new QWidget(page);
-  bodyWidget->setFixedWidth(kBodyWidth);
-  bodyWidget->setLayout(body);
-  body->setContentsMargins(0, 0, 0, 0);
-  auto* layout = new QHBoxLayout(page);
-  layout->addWidget(picture);
-  layout->addSpacing(12);
-  layout->addWidget(bodyWidget);
-  Pages->addWidget(page);
-  return page;
+void TAdminWizard::AddBrowseRow(QVBoxLayout* body, QWidget* page, const char* caption, QLineEdit*& edit,
+                                QPushButton*& browse) {
+  edit = new QLineEdit(page);
+  edit->setReadOnly(true);
+  browse = new QPushButton(N_("Browse"), page);
+  browse->setAutoDefault(false);
+  QLabel* label = NewWizardText(caption, page);
+  label->setBuddy(browse);
+  auto* row = new QHBoxLayout;
+  row->addWidget(edit, 1);
+  row->addWidget(browse);
+  body->addWidget(label);
+  body->addLayout(row);
 }
 
 void TAdminWizard::FinishLayout() {
@@ -132,11 +104,7 @@ void TAdminWizard::GoTo(int index) {
   Pages->setCurrentIndex(index);
   btBack->setVisible(ActivePage() != FirstPage);
   btNext->SetAction(ActivePage() == LastPage ? acFinish : acNext);
-  if (QWidget* field = FirstField(ActivePage())) {
-    field->setFocus();
-  } else {
-    btNext->setFocus();
-  }
+  FocusFirstField(ActivePage(), btNext);
   PagesChange();
 }
 

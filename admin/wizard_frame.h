@@ -5,11 +5,13 @@
 // entering one calls PagesChange.
 #include <QVBoxLayout>
 
+#include "keystore/ui/wizard_page.h"
 #include "ui/gt_form.h"
 
 class QAction;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QStackedWidget;
 class TActionButton;
 
@@ -39,6 +41,10 @@ class TAdminWizard : public TGTForm {
  protected:
   // Adds a page with its title; body receives the layout below the title.
   QWidget* AddPage(const char* title, QVBoxLayout*& body);
+  // Adds a read-only edit for a path, with a "Browse" button beside it, under its caption, whose
+  // mnemonic leads to the button.
+  static void AddBrowseRow(QVBoxLayout* body, QWidget* page, const char* caption, QLineEdit*& edit,
+                           QPushButton*& browse);
   // Lays out the pages and the buttons; called once the pages are built.
   void FinishLayout();
   // False keeps the page; the check has shown its box.
@@ -53,7 +59,3 @@ class TAdminWizard : public TGTForm {
   void GoTo(int index);
 };
 
-// Helpers for building pages.
-QLabel* NewWizardText(const char* text, QWidget* page);
-// A caption above its edit, the caption's mnemonic leading to the edit.
-void AddCaptionedWidget(QVBoxLayout* body, const char* caption, QWidget* widget);

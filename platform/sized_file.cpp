@@ -12,10 +12,11 @@
 
 namespace Platform {
 
-int CreateAllocatedFile(const std::string& path, uint64_t size, bool keepOnFailure, uint32_t fatAttributes) {
+int CreateAllocatedFile(const std::string& path, uint64_t size, ExistingFile existing, uint32_t fatAttributes) {
   struct stat before {};
-  const bool existed = ::lstat(path.c_str(), &before) == 0;
-  const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const bool existed = existing != ExistingFile::Refuse && ::lstat(path.c_str(), &before) == 0;
+  const int replacing = existing == ExistingFile::Refuse ? O_EXCL : O_TRUNC;
+  const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | replacing | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (handle < 0) return errno;
   int error = 0;
   if (size > static_cast<uint64_t>(INT64_MAX)) {
@@ -28,7 +29,7 @@ int CreateAllocatedFile(const std::string& path, uint64_t size, bool keepOnFailu
   if (error == 0 && fatAttributes != 0) AddFatAttributes(handle, fatAttributes);
   ::close(handle);
   if (error != 0) {
-    if (!existed || !keepOnFailure) ::unlink(path.c_str());
+    if (!existed || existing != ExistingFile::ReplaceKeepingOnFailure) ::unlink(path.c_str());
     return error;
   }
   return SyncFolder(FolderOf(path));

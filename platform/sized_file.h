@@ -10,11 +10,16 @@
 
 namespace Platform {
 
-// Creates the file (owner's read and write only), or empties an existing one, and allocates
-// size bytes of zeros in it. On failure nothing of a file this call created is left behind; an
-// existing file that could not be grown keeps the size it was given (0) unless keepOnFailure is
-// false, in which case it is removed as well.
-int CreateAllocatedFile(const std::string& path, uint64_t size, bool keepOnFailure, uint32_t fatAttributes);
+// What CreateAllocatedFile does with a file that is already at the path.
+enum class ExistingFile {
+  Refuse,                  // fails with EEXIST and leaves it as it is
+  Replace,                 // empties it; removed when it cannot be grown
+  ReplaceKeepingOnFailure  // empties it; keeps its name (at size 0) when it cannot be grown
+};
+
+// Creates the file (owner's read and write only), never through a link, and allocates size bytes
+// of zeros in it. On failure nothing of a file this call created is left behind.
+int CreateAllocatedFile(const std::string& path, uint64_t size, ExistingFile existing, uint32_t fatAttributes);
 
 // The largest file the file system that holds the folder can store, and the process may write
 // (its file-size resource limit); nothing when it cannot be told.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "keystore/ui/licence_text.h"
+#include "keystore/ui/wizard_page.h"
 #include "ui/core/help_contexts.h"
 #include "ui/core/translation.h"
 #include "ui/form_translator.h"
@@ -28,14 +29,6 @@ constexpr int kPageHelpContexts[] = {
 const char* const kContinueWithFinish = N_("Click on the \"Finish\" to continue.");
 
 QAction* NewAction(const char* caption, QObject* owner) { return new QAction(QString::fromUtf8(caption), owner); }
-
-// The page's first control that Tab reaches, or none on a page of texts alone.
-QWidget* FirstField(QWidget* page) {
-  for (QWidget* widget = page->nextInFocusChain(); page->isAncestorOf(widget); widget = widget->nextInFocusChain()) {
-    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisibleTo(page)) return widget;
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -143,11 +136,7 @@ void TfmConfWiz::PagesChange() {
     ::TranslateComponent(lbACLContinue);
   }
   // Each page starts at its first field (the track bar on Page8), also after a click on a button.
-  if (QWidget* field = FirstField(active)) {
-    field->setFocus();
-  } else {
-    btNext->setFocus();
-  }
+  FocusFirstField(active, btNext);
   acHelp->setEnabled(HelpContextOf(active) != 0);
   SetHelpContext(HelpContextOf(active));  // F1 opens the page's topic, as in every other window
 }

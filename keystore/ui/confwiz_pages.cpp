@@ -11,25 +11,18 @@
 
 #include "keystore/ui/confwiz.h"
 #include "keystore/ui/credential_edits.h"
-#include "keystore/ui/dialog_pictures.h"
+#include "keystore/ui/wizard_page.h"
 #include "ui/core/translation.h"
 #include "ui/form_translator.h"
 
 namespace {
 
-const QSize kPictureSize(150, 330);
-constexpr int kBodyWidth = 400;
+const TWizardPageLook kPageLook{QSize(150, 330), 400};
 
 const char* const kMayContain =
     N_("The Passphrase may contain up to 256 characters (including spaces and symbols) and it is case sensitive.");
 const char* const kClickNext = N_("Click on the \"Next\" button to continue.");
 const char* const kAboutHelp = N_("For more information click on the \"Help\" button.");
-
-QLabel* NewText(const char* text, QWidget* page) {
-  auto* label = new QLabel(QString::fromUtf8(text), page);
-  label->setWordWrap(true);
-  return label;
-}
 
 QLineEdit* NewEdit(QWidget* page, bool secret) {
   auto* edit = new QLineEdit(page);
@@ -39,46 +32,16 @@ QLineEdit* NewEdit(QWidget* page, bool secret) {
   return edit;
 }
 
-// A caption above its edit.
-void AddLabelledEdit(QVBoxLayout* body, const char* caption, QLineEdit* edit) {
-  auto* label = new QLabel(QString::fromUtf8(caption), edit->parentWidget());
-  label->setBuddy(edit);
-  body->addWidget(label);
-  body->addWidget(edit);
-}
-
 void AddClosingTexts(QVBoxLayout* body, QWidget* page) {
   body->addStretch();
-  body->addWidget(NewText(kClickNext, page));
-  body->addWidget(NewText(kAboutHelp, page));
+  body->addWidget(NewWizardText(kClickNext, page));
+  body->addWidget(NewWizardText(kAboutHelp, page));
 }
 
 }  // namespace
 
 QWidget* TfmConfWiz::AddPage(const char* title, QVBoxLayout*& body) {
-  auto* page = new QWidget(pcWizard);
-  auto* picture = new QLabel(page);
-  picture->setPixmap(WizardPicture(kPictureSize));
-  picture->setAlignment(Qt::AlignTop);
-  auto* heading = NewText(title, page);
-  QFont headingFont = heading->font();
-  headingFont.setBold(true);
-  headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
-  heading->setFont(headingFont);
-
-  body = new QVBoxLayout;
-  body->addWidget(heading);
-  body->addSpacing(8);
-  auto* bodyWidget = new QWidget(page);
-  bodyWidget->setFixedWidth(kBodyWidth);
-  bodyWidget->setLayout(body);
-  body->setContentsMargins(0, 0, 0, 0);
-  auto* layout = new QHBoxLayout(page);
-  layout->addWidget(picture);
-  layout->addSpacing(12);
-  layout->addWidget(bodyWidget);
-  pcWizard->addWidget(page);
-  return page;
+  return AddWizardPage(pcWizard, kPageLook, title, body);
 }
 
 void TfmConfWiz::BuildLicencePage() {
@@ -99,11 +62,11 @@ void TfmConfWiz::BuildUsernamePage() {
   QVBoxLayout* body = nullptr;
   Page2 = AddPage(N_("STEP 1 of 5: Choose the Username"), body);
   edUsername = NewEdit(Page2, false);
-  body->addWidget(NewText(N_("Choose the Username that you will enter each time you open the safe."), Page2));
+  body->addWidget(NewWizardText(N_("Choose the Username that you will enter each time you open the safe."), Page2));
   body->addSpacing(8);
-  AddLabelledEdit(body, N_("Username:"), edUsername);
+  AddCaptionedWidget(body, N_("Username:"), edUsername);
   body->addSpacing(8);
-  body->addWidget(NewText(
+  body->addWidget(NewWizardText(
       N_("The Username may contain up to 256 characters (including spaces and symbols) and it is case sensitive."),
       Page2));
   AddClosingTexts(body, Page2);
@@ -115,12 +78,12 @@ QWidget* TfmConfWiz::BuildPassphrasePage(const char* title, const char* explanat
   QWidget* page = AddPage(title, body);
   passphrase = NewEdit(page, true);
   confirmation = NewEdit(page, true);
-  body->addWidget(NewText(explanation, page));
+  body->addWidget(NewWizardText(explanation, page));
   body->addSpacing(8);
-  AddLabelledEdit(body, N_("Passphrase:"), passphrase);
-  AddLabelledEdit(body, N_("Confirmation:"), confirmation);
+  AddCaptionedWidget(body, N_("Passphrase:"), passphrase);
+  AddCaptionedWidget(body, N_("Confirmation:"), confirmation);
   body->addSpacing(8);
-  body->addWidget(NewText(kMayContain, page));
+  body->addWidget(NewWizardText(kMayContain, page));
   AddClosingTexts(body, page);
   return page;
 }
@@ -128,18 +91,18 @@ QWidget* TfmConfWiz::BuildPassphrasePage(const char* title, const char* explanat
 void TfmConfWiz::BuildCongratulationsPage() {
   QVBoxLayout* body = nullptr;
   Page7 = AddPage(N_("Congratulations!"), body);
-  body->addWidget(NewText(N_("You have successfully entered all your login credentials."), Page7));
+  body->addWidget(NewWizardText(N_("You have successfully entered all your login credentials."), Page7));
   body->addSpacing(12);
-  auto* important = NewText(N_("IMPORTANT:"), Page7);
+  auto* important = NewWizardText(N_("IMPORTANT:"), Page7);
   QFont bold = important->font();
   bold.setBold(true);
   important->setFont(bold);
   body->addWidget(important);
-  body->addWidget(NewText(N_("WITHOUT YOUR USERNAME AND YOUR PASSPHRASES THE SAFE CANNOT BE OPENED, NOT EVEN BY "
+  body->addWidget(NewWizardText(N_("WITHOUT YOUR USERNAME AND YOUR PASSPHRASES THE SAFE CANNOT BE OPENED, NOT EVEN BY "
                              "THE MAKERS OF TARVIX™ KELVANE. REMEMBERING THEM IS YOUR RESPONSIBILITY."),
                           Page7));
   body->addStretch();
-  lbACLContinue = NewText(kClickNext, Page7);
+  lbACLContinue = NewWizardText(kClickNext, Page7);
   lbACLContinue->setObjectName(QStringLiteral("lbACLContinue"));
   body->addWidget(lbACLContinue);
 }
@@ -147,7 +110,7 @@ void TfmConfWiz::BuildCongratulationsPage() {
 void TfmConfWiz::BuildSizePage() {
   QVBoxLayout* body = nullptr;
   Page8 = AddPage(N_("Choose the Size of Tarvix™ Kelvane"), body);
-  body->addWidget(NewText(N_("Move the slider to choose how many megabytes of the drive the safe takes."), Page8));
+  body->addWidget(NewWizardText(N_("Move the slider to choose how many megabytes of the drive the safe takes."), Page8));
   body->addSpacing(16);
   tbSize = new QSlider(Qt::Horizontal, Page8);
   tbSize->setObjectName(QStringLiteral("tbSize"));

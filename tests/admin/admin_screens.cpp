@@ -1,18 +1,10 @@
-// Shows one administration window on the screen, over a real safe holding a file five folders
-// deep, and saves a screenshot of it, for people to look at:
-//   kelvane_admin_screens --list
-//   kelvane_admin_screens <screen>[:de] <picture.png>
-// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved. Fails when
-// the window cannot be shown or grabbed, or when the picture is one flat colour.
-#include <QApplication>
+// The screens program of the administration windows (ui/support/screens_program.h), over a
+// real safe holding a file five folders deep.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTreeView>
-#include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 
 #include "admin/about_box.h"
@@ -26,7 +18,7 @@
 #include "admin_fixture.h"
 #include "fileman/support/fileops_fixture.h"
 #include "ui/core/translation.h"
-#include "ui/support/screenshot.h"
+#include "ui/support/screens_program.h"
 #include "ui/support/text_fit.h"
 #include "ui/widgets/action_button.h"
 
@@ -36,19 +28,11 @@ using namespace AdminTesting;
 using namespace FileManTesting;
 
 // A real safe holding the deep file, a few audit records and a backup of it all.
-class ScreenSafe : public AdminTest {
+class ScreenSafe : public TFixtureOutsideTest<AdminTest> {
  public:
   ScreenSafe() {
-    SetUpTestSuite();
-    SetUp();
     LogInAs(TAccessLevel::Admin);
-    WideString path;
-    for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
-      path += u"/" + folder.toStdU16String();
-      Engine().MakeDir(path);
-    }
-    const WideString file = path + u"/" + LongFileName().toStdU16String();
-    WriteFile(Engine(), file, Pattern(size_t{2000}, uint8_t{1}));
+    const WideString file = MakeDeepFile(Engine());
     WriteFile(Engine(), u"/notes.txt", Pattern(size_t{20}, uint8_t{2}), EFS::eaFile | EFS::eaSecured);
     fileMan->BeginLogSession();
     fileMan->AddLogEntry(loUpload, u"/home/someone/Documents/" + LongFileName().toStdU16String(), file);
@@ -60,8 +44,6 @@ class ScreenSafe : public AdminTest {
     fileMan->BuildCopyList({QStringLiteral("/")}, job.Operations, QStringLiteral("/"), true);
     WriteBackup(*fileMan, job, QuickEngine());
   }
-  ~ScreenSafe() override { TearDown(); }
-  void TestBody() override {}
   TFileMan& FileMan() { return *fileMan; }
   QString Host() const { return host.Q(); }
 
@@ -70,14 +52,7 @@ class ScreenSafe : public AdminTest {
 
 std::unique_ptr<ScreenSafe> safe;
 
-ScreenSafe& Safe() {
-  if (!safe) {
-    const QString language = Translation::CurrentLanguage();
-    safe = std::make_unique<ScreenSafe>();
-    Translation::UseLanguage(language);
-  }
-  return *safe;
-}
+ScreenSafe& Safe() { return MadeOnFirstUse(safe); }
 
 void ExpandAll(QTreeWidget* tree) { Node(tree, LongSafeFolder() + u'/' + LongFileName()); }
 
@@ -151,8 +126,8 @@ std::unique_ptr<QWidget> About() {
   return about;
 }
 
-const std::map<QString, std::function<std::unique_ptr<QWidget>()>>& Screens() {
-  static const std::map<QString, std::function<std::unique_ptr<QWidget>()>> screens = {
+TScreens Screens() {
+  return {
       {QStringLiteral("backup-welcome"), [] { return BackupOn(0); }},
       {QStringLiteral("backup-what"), [] { return BackupOn(1); }},
       {QStringLiteral("backup-destination"), [] { return BackupOn(2); }},
@@ -166,35 +141,10 @@ const std::map<QString, std::function<std::unique_ptr<QWidget>()>>& Screens() {
       {QStringLiteral("log-details"), LogDetails},
       {QStringLiteral("about"), About},
   };
-  return screens;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
-    for (const auto& [name, show] : Screens()) {
-      std::printf("%s %s:de\n", qPrintable(name), qPrintable(name));
-    }
-    return 0;
-  }
-  if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: %s --list | <screen>[:de] <picture.png>\n", argv[0]);
-    return 2;
-  }
-  const QString screen = arguments[1].section(u':', 0, 0);
-  const QString language = arguments[1].section(u':', 1, 1);
-  const auto found = Screens().find(screen);
-  if (found == Screens().end()) {
-    std::fprintf(stderr, "unknown window: %s\n", qPrintable(screen));
-    return 2;
-  }
-  Translation::UseLanguage(language.isEmpty() ? QStringLiteral("en") : language);
-  std::unique_ptr<QWidget> window = found->second();
-  const int result = SaveScreenshot(window.get(), arguments[2]);
-  window.reset();
-  safe.reset();
-  return result;
+  return RunScreensProgram(argc, argv, {Screens, nullptr, [] { safe.reset(); }});
 }

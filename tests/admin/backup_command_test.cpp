@@ -153,6 +153,24 @@ TEST_F(BackupCommandTest, DiskTooSmallForTheBackupSaysSoAndLeavesNoFile) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(BackupCommandTest, AFileThatTookTheNameAfterTheWizardIsNeitherReplacedNorRemoved) {
+  LogInAs(TAccessLevel::Admin);
+  QFile other(BackupPath());
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.write("someone else's");
+  other.close();
+  TBackupJob job{BackupPath(), BackupOverhead::kTotal, QStringLiteral("pw"), {{u"/top.txt", 10, EFS::eaFile, u"/top.txt"}}};
+  try {
+    WriteBackup(*fileMan, job, QuickEngine());
+    ADD_FAILURE() << "the backup replaced a file it did not make";
+  } catch (const EWideException& error) {
+    EXPECT_EQ(QString::fromStdU16String(error.Message),
+              QStringLiteral("Error creating the Backup File %1!\nSystem error 17: File exists").arg(BackupPath()));
+  }
+  ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+  EXPECT_EQ(other.readAll(), QByteArray("someone else's"));
+}
+
 TEST_F(BackupCommandTest, WizardRefusesBadNamesExistingFilesAndForeignPassphrases) {
   LogInAs(TAccessLevel::Admin);
   QFile existing(host.Q("taken.tvb"));

@@ -31,13 +31,7 @@ class AdminTextFitTest : public AdminTest {
   void SetUp() override {
     AdminTest::SetUp();
     LogInAs(TAccessLevel::Admin);
-    WideString path;
-    for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
-      path += u"/" + folder.toStdU16String();
-      Engine().MakeDir(path);
-    }
-    deepFile = path + u"/" + LongFileName().toStdU16String();
-    WriteFile(Engine(), deepFile, Pattern(size_t{2000}, uint8_t{1}));
+    deepFile = MakeDeepFile(Engine());
   }
 
   static std::string Problems(QWidget* window) { return TextFitProblems(window).join(u'\n').toStdString(); }

@@ -47,6 +47,23 @@ inline std::string ReadThrough(TEFilesystem& fs, uint64_t handle) {
   return bytes;
 }
 
+// The file made anew (or opened as the disposition says) and given exactly these bytes.
+inline void WriteWholeFile(TEFilesystem& fs, const WideString& path, const std::string& bytes,
+                           uint32_t disposition = odCreateOrTruncate) {
+  const uint64_t handle = fs.Open(path, 0x2A0, 0, disposition, 0, 0);
+  uint64_t written = 0;
+  if (!bytes.empty()) fs.Write(handle, bytes.data(), bytes.size(), written);
+  fs.Close(handle);
+}
+
+// The whole file.
+inline std::string ReadWholeFile(TEFilesystem& fs, const WideString& path) {
+  const uint64_t handle = fs.Open(path, 0x2A0, 0, odOpenExisting, 0, 0);
+  std::string bytes = ReadThrough(fs, handle);
+  fs.Close(handle);
+  return bytes;
+}
+
 // The first size bytes of a file read through a TEFStream, piece bytes at a time; a read that
 // stops early is a failure and ends what is returned.
 inline std::string ReadWithStream(TEFilesystem& fs, const WideString& path, size_t size, int32_t piece) {
@@ -98,18 +115,9 @@ class TEfsTest : public ::testing::Test {
   }
 
   void WriteFile(const WideString& path, const std::string& bytes, uint32_t disposition = odCreateOrTruncate) {
-    const uint64_t handle = fs_.Open(path, 0x2A0, 0, disposition, 0, 0);
-    uint64_t written = 0;
-    if (!bytes.empty()) fs_.Write(handle, bytes.data(), bytes.size(), written);
-    fs_.Close(handle);
+    WriteWholeFile(fs_, path, bytes, disposition);
   }
-
-  std::string ReadFile(const WideString& path) {
-    const uint64_t handle = fs_.Open(path, 0x2A0, 0, odOpenExisting, 0, 0);
-    std::string bytes = ReadThrough(fs_, handle);
-    fs_.Close(handle);
-    return bytes;
-  }
+  std::string ReadFile(const WideString& path) { return ReadWholeFile(fs_, path); }
 
   // The names a listing returns, "." and ".." included.
   std::vector<WideString> List(const WideString& folder) {

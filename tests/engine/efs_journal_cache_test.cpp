@@ -42,18 +42,8 @@ class EfsJournalCache : public ::testing::Test {
               static_cast<uint16_t>(kEfsPassphrase.size()));
   }
 
-  void WriteFile(const WideString& path, const std::string& bytes) {
-    const uint64_t handle = fs_.Open(path, 0x2A0, 0, odCreateOrTruncate, 0, 0);
-    uint64_t written = 0;
-    if (!bytes.empty()) fs_.Write(handle, bytes.data(), bytes.size(), written);
-    fs_.Close(handle);
-  }
-  std::string ReadFile(const WideString& path) {
-    const uint64_t handle = fs_.Open(path, 0x2A0, 0, odOpenExisting, 0, 0);
-    std::string bytes = ReadThrough(fs_, handle);
-    fs_.Close(handle);
-    return bytes;
-  }
+  void WriteFile(const WideString& path, const std::string& bytes) { WriteWholeFile(fs_, path, bytes); }
+  std::string ReadFile(const WideString& path) { return ReadWholeFile(fs_, path); }
   std::map<WideString, std::string> ListFolder(const WideString& folder) {
     std::map<WideString, std::string> found;
     EFS_FIND_DATA data;

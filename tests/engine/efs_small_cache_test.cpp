@@ -75,18 +75,8 @@ class EfsSmallCache : public ::testing::TestWithParam<uint64_t> {
     EXPECT_TRUE(report.Consistent()) << report.Describe();
   }
 
-  void WriteFile(const WideString& path, const std::string& bytes) {
-    const uint64_t handle = fs_.Open(path, 0x2A0, 0, odCreateOrTruncate, 0, 0);
-    uint64_t written = 0;
-    fs_.Write(handle, bytes.data(), bytes.size(), written);
-    fs_.Close(handle);
-  }
-  std::string ReadFile(const WideString& path) {
-    const uint64_t handle = fs_.Open(path, 0x2A0, 0, odOpenExisting, 0, 0);
-    std::string bytes = ReadThrough(fs_, handle);
-    fs_.Close(handle);
-    return bytes;
-  }
+  void WriteFile(const WideString& path, const std::string& bytes) { WriteWholeFile(fs_, path, bytes); }
+  std::string ReadFile(const WideString& path) { return ReadWholeFile(fs_, path); }
 
   TMemoryContainer container_;
   TEFilesystem fs_;

@@ -35,16 +35,6 @@ const QString kTemporaryFolder = QStringLiteral("/run/user/1000/kelvane-temporar
 
 class FileWindowsTextFitTest : public WindowSafeTest {
  protected:
-  // The long folder with the long file in it, every folder on the way made.
-  void MakeDeepFile() {
-    WideString path;
-    for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
-      path += u"/" + folder.toStdU16String();
-      Engine().MakeDir(path);
-    }
-    WriteFile(Engine(), path + u"/" + LongFileName().toStdU16String(), Pattern(2000, 1));
-  }
-
   static std::string Problems(QWidget* window) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     return TextFitProblems(window).join(u'\n').toStdString();
@@ -52,7 +42,7 @@ class FileWindowsTextFitTest : public WindowSafeTest {
 };
 
 TEST_F(FileWindowsTextFitTest, EveryWindowInEveryLanguageAndFont) {
-  MakeDeepFile();
+  MakeDeepFile(Engine());
   const QString deepFile = LongSafeFolder() + u'/' + LongFileName();
   const QString lastFolder = LongSafeFolder().section(u'/', -1);
   const QString parentFolder = LongSafeFolder().section(u'/', 0, -2);

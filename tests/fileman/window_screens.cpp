@@ -1,10 +1,5 @@
-// Shows one window of the program on the screen, filled with a file five folders deep, and saves
-// a screenshot of it, for people to look at:
-//   kelvane_window_screens --list
-//   kelvane_window_screens <screen>[:de] <picture.png>
-// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved. Fails when
-// the window cannot be shown or grabbed, or when the picture is one flat colour.
-#include <QApplication>
+// The screens program of the file manager's, the key store's and the shared windows
+// (ui/support/screens_program.h), filled with a file five folders deep.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,9 +7,6 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
-#include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 
 #include "fileman/support/fileops_fixture.h"
@@ -31,7 +23,7 @@
 #include "ui/core/translation.h"
 #include "ui/set_lang.h"
 #include "ui/step_window.h"
-#include "ui/support/screenshot.h"
+#include "ui/support/screens_program.h"
 #include "ui/support/text_fit.h"
 
 namespace {
@@ -41,50 +33,19 @@ using namespace FileManTesting;
 const QString kTemporaryFolder = QStringLiteral("/run/user/1000/kelvane-temporary-copies/");
 
 // A real safe holding the deep file, made as the window tests make theirs.
-class ScreenSafe : public WindowSafeTest {
+class ScreenSafe : public TFixtureOutsideTest<WindowSafeTest> {
  public:
   ScreenSafe() {
-    SetUpTestSuite();
-    SetUp();
     LogInAs(TAccessLevel::Admin);
-    WideString path;
-    for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
-      path += u"/" + folder.toStdU16String();
-      Engine().MakeDir(path);
-    }
-    WriteFile(Engine(), path + u"/" + LongFileName().toStdU16String(), Pattern(2000, 1));
+    MakeDeepFile(Engine());
   }
-  ~ScreenSafe() override { TearDown(); }
-  void TestBody() override {}
   TFileMan& FileMan() { return *fileMan; }
-
-  TFileManRecord Row(const QString& folder, const QString& name) {
-    std::vector<TFileManRecord> rows;
-    fileMan->ListFolder(folder, rows);
-    for (const TFileManRecord& row : rows) {
-      if (row.Name == name) return row;
-    }
-    return {};
-  }
+  using WindowSafeTest::Row;
 };
 
 std::unique_ptr<ScreenSafe> safe;
 
-// Made on first use; its set-up starts in English, so the chosen language is taken again.
-ScreenSafe& Safe() {
-  if (!safe) {
-    const QString language = Translation::CurrentLanguage();
-    safe = std::make_unique<ScreenSafe>();
-    Translation::UseLanguage(language);
-  }
-  return *safe;
-}
-
-template <typename Window>
-std::unique_ptr<QWidget> Shown(std::unique_ptr<Window> window) {
-  window->show();
-  return window;
-}
+ScreenSafe& Safe() { return MadeOnFirstUse(safe); }
 
 std::unique_ptr<QWidget> WizardOn(int page) {
   auto wizard = std::make_unique<TfmConfWiz>();
@@ -145,8 +106,8 @@ std::unique_ptr<QWidget> StepWindowShown() {
   return nullptr;
 }
 
-const std::map<QString, std::function<std::unique_ptr<QWidget>()>>& Screens() {
-  static const std::map<QString, std::function<std::unique_ptr<QWidget>()>> screens = {
+TScreens Screens() {
+  return {
       {QStringLiteral("login"), [] { return Shown(std::make_unique<TfmLogin>()); }},
       {QStringLiteral("change-credentials"), [] { return Shown(std::make_unique<TfmChangePass>()); }},
       {QStringLiteral("wizard-licence"), [] { return WizardOn(0); }},
@@ -162,7 +123,6 @@ const std::map<QString, std::function<std::unique_ptr<QWidget>()>>& Screens() {
       {QStringLiteral("file-monitor"), FileMonitor},
       {QStringLiteral("temporary-copy"), [] { return Shown(std::make_unique<TfmTempChoice>()); }},
   };
-  return screens;
 }
 
 QWidget* ShownStepWindow() {
@@ -175,31 +135,8 @@ QWidget* ShownStepWindow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
-    for (const auto& [name, show] : Screens()) {
-      std::printf("%s %s:de\n", qPrintable(name), qPrintable(name));
-    }
-    return 0;
-  }
-  if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: %s --list | <screen>[:de] <picture.png>\n", argv[0]);
-    return 2;
-  }
-  const QString screen = arguments[1].section(u':', 0, 0);
-  const QString language = arguments[1].section(u':', 1, 1);
-  const auto found = Screens().find(screen);
-  if (found == Screens().end()) {
-    std::fprintf(stderr, "unknown window: %s\n", qPrintable(screen));
-    return 2;
-  }
-  Translation::UseLanguage(language.isEmpty() ? QStringLiteral("en") : language);
-  std::unique_ptr<QWidget> owned = found->second();
-  QWidget* window = owned ? owned.get() : ShownStepWindow();
-  const int result = SaveScreenshot(window, arguments[2]);
-  owned.reset();
-  CloseStepWindow();
-  safe.reset();
-  return result;
+  return RunScreensProgram(argc, argv, {Screens, ShownStepWindow, [] {
+                                          CloseStepWindow();
+                                          safe.reset();
+                                        }});
 }

@@ -1,24 +1,19 @@
-// Shows one account dialog on the screen and saves a screenshot of it, for people to look at:
-//   kelvane_dialog_screens --list
-//   kelvane_dialog_screens login|wizard-passphrase <picture.png>
-// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved. Fails when
-// the window cannot be shown or grabbed, or when the picture is one flat colour.
-#include <QApplication>
+// The screens program of the account dialogs (ui/support/screens_program.h): the log-in and the
+// configuration wizard's passphrase page, reached as a user reaches them.
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTest>
-#include <cstdio>
 #include <memory>
 
 #include "keystore/ui/confwiz.h"
 #include "keystore/ui/login.h"
-#include "ui/support/screenshot.h"
+#include "ui/support/screens_program.h"
 #include "ui/widgets/action_button.h"
 
 namespace {
 
-std::unique_ptr<TGTForm> ShowLogin() {
+std::unique_ptr<QWidget> ShowLogin() {
   auto dialog = std::make_unique<TfmLogin>();
   dialog->show();
   QTest::keyClicks(dialog->edUsername, QStringLiteral("alice"));
@@ -27,7 +22,7 @@ std::unique_ptr<TGTForm> ShowLogin() {
 }
 
 // The Admin passphrase page, reached the way a user does on the first run.
-std::unique_ptr<TGTForm> ShowWizardPassphrasePage() {
+std::unique_ptr<QWidget> ShowWizardPassphrasePage() {
   auto wizard = std::make_unique<TfmConfWiz>();
   wizard->show();
   wizard->cbAgree->click();
@@ -45,24 +40,10 @@ std::unique_ptr<TGTForm> ShowWizardPassphrasePage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
-    std::printf("login wizard-passphrase\n");
-    return 0;
-  }
-  if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: %s login|wizard-passphrase <picture.png>\n", argv[0]);
-    return 2;
-  }
-  std::unique_ptr<TGTForm> window;
-  if (arguments[1] == QStringLiteral("login")) {
-    window = ShowLogin();
-  } else if (arguments[1] == QStringLiteral("wizard-passphrase")) {
-    window = ShowWizardPassphrasePage();
-  } else {
-    std::fprintf(stderr, "unknown dialog: %s\n", qPrintable(arguments[1]));
-    return 2;
-  }
-  return SaveScreenshot(window.get(), arguments[2]);
+  return RunScreensProgram(argc, argv,
+                           {[]() -> TScreens {
+                              return {{QStringLiteral("login"), ShowLogin},
+                                      {QStringLiteral("wizard-passphrase"), ShowWizardPassphrasePage}};
+                            },
+                            nullptr, nullptr});
 }

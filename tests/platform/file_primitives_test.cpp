@@ -17,6 +17,7 @@
 #include "platform/host_file.h"
 #include "platform/private_mapping.h"
 #include "platform/raii.h"
+#include "platform/sized_file.h"
 #include "platform/wall_clock.h"
 
 namespace {
@@ -97,6 +98,48 @@ TEST_F(FilePrimitivesTest, ReadsAndWritesAtTheFilesOwnPosition) {
   EXPECT_EQ(std::string(rest, 21), "twelve bytes and more");
   EXPECT_EQ(Platform::ReadFully(file.Handle(), rest, 22, 0), ENODATA) << "a short read is a failure";
   EXPECT_EQ(Platform::SyncFile(file.Handle()), 0);
+}
+
+TEST_F(FilePrimitivesTest, AnAllocatedFileTreatsAnExistingOneAsAsked) {
+  using Platform::ExistingFile;
+  constexpr uint64_t kSize = 3 * 4096;
+  constexpr uint64_t kTooLarge = uint64_t{1} << 62;
+  struct Case {
+    ExistingFile existing;
+    uint64_t size;
+    int error;
+    bool remains;
+    uintmax_t size_after;
+  };
+  const Case cases[] = {
+      {ExistingFile::Refuse, kSize, EEXIST, true, 12},  // "twelve bytes" untouched
+      {ExistingFile::Replace, kSize, 0, true, kSize},
+      {ExistingFile::Replace, kTooLarge, -1, false, 0},
+      {ExistingFile::ReplaceKeepingOnFailure, kTooLarge, -1, true, 0},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(Path("existing"), std::ios::binary | std::ios::trunc) << "twelve bytes";
+    const int error = Platform::CreateAllocatedFile(Path("existing"), c.size, c.existing, 0);
+    if (c.error >= 0) {
+      EXPECT_EQ(error, c.error) << int(c.existing);
+    } else {
+      EXPECT_NE(error, 0) << int(c.existing);
+    }
+    ASSERT_EQ(std::filesystem::exists(Path("existing")), c.remains) << int(c.existing);
+    if (c.remains) {
+      EXPECT_EQ(std::filesystem::file_size(Path("existing")), c.size_after) << int(c.existing);
+    }
+  }
+  // A new file that cannot be allocated is not left behind, whatever the mode; a link is never
+  // followed.
+  for (ExistingFile existing : {ExistingFile::Refuse, ExistingFile::Replace, ExistingFile::ReplaceKeepingOnFailure}) {
+    EXPECT_NE(Platform::CreateAllocatedFile(Path("new"), kTooLarge, existing, 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("new")));
+    EXPECT_NE(Platform::CreateAllocatedFile(Path("link"), kSize, existing, 0), 0);
+    EXPECT_EQ(std::filesystem::file_size(Path("file")), 12u);
+  }
+  EXPECT_EQ(Platform::CreateAllocatedFile(Path("new"), kSize, ExistingFile::Refuse, 0), 0);
+  EXPECT_EQ(std::filesystem::file_size(Path("new")), kSize);
 }
 
 TEST(PrivateMapping, PagesArriveZeroFilledAndWritable) {

@@ -11,7 +11,7 @@
 #include "viewers/image/image_zoom.h"
 #include "viewers/image/iviewer.h"
 #include "viewers/image/zoom_image_view.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/viewer_safe_fixture.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST(ImageDecoderTable, EveryListedExtensionHasAFormatAndUnknownOnesHaveNone) {
 }
 
 TEST_F(ImageViewerTest, ShowsThePictureWithItsStatusAndFitsItAtTheStart) {
-  WriteSafeFile(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(640, 480, "png"));
-  WriteSafeFile(QStringLiteral("/pics/b.jpg"), ViewerTesting::EncodedImage(100, 50, "jpeg"));
+  PutDocument(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(640, 480, "png"));
+  PutDocument(QStringLiteral("/pics/b.jpg"), ViewerTesting::EncodedImage(100, 50, "jpeg"));
   QString error;
   auto viewer = Open(QStringLiteral("a.png"), &error);
   EXPECT_TRUE(error.isEmpty()) << error.toStdString();
@@ -101,7 +101,7 @@ TEST_F(ImageViewerTest, ShowsThePictureWithItsStatusAndFitsItAtTheStart) {
 }
 
 TEST_F(ImageViewerTest, ZoomStepsFitsAndKeys) {
-  WriteSafeFile(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(64, 48, "png"));
+  PutDocument(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(64, 48, "png"));
   auto viewer = Open(QStringLiteral("a.png"));
   viewer->acActualSize->trigger();
   EXPECT_DOUBLE_EQ(viewer->Scale(), 1.0);
@@ -138,7 +138,7 @@ TEST_F(ImageViewerTest, ZoomStepsFitsAndKeys) {
 }
 
 TEST_F(ImageViewerTest, DraggingPansTheZoomedPicture) {
-  WriteSafeFile(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(400, 400, "png"));
+  PutDocument(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(400, 400, "png"));
   auto viewer = Open(QStringLiteral("a.png"));
   viewer->acActualSize->trigger();
   for (int step = 0; step < 4; ++step) viewer->acZoomInExecute();  // 500 %: far larger than the view
@@ -159,7 +159,7 @@ TEST_F(ImageViewerTest, DraggingPansTheZoomedPicture) {
 }
 
 TEST_F(ImageViewerTest, AOnePictureFolderHasNoNavigation) {
-  WriteSafeFile(QStringLiteral("/pics/only.bmp"), ViewerTesting::EncodedImage(10, 10, "bmp"));
+  PutDocument(QStringLiteral("/pics/only.bmp"), ViewerTesting::EncodedImage(10, 10, "bmp"));
   auto viewer = Open(QStringLiteral("only.bmp"));
   EXPECT_EQ(viewer->StatusPanels[0]->text(), QStringLiteral("1/1"));
   EXPECT_FALSE(viewer->acPrevImage->isEnabled());
@@ -177,7 +177,7 @@ TEST_F(ImageViewerTest, ADamagedOrUndecodablePictureFailsTheOpeningWithoutDividi
       {"photo.psd", QByteArray("8BPS")},  // a listed format Qt has no reader for
   };
   for (const Case& c : cases) {
-    WriteSafeFile(QStringLiteral("/pics/") + c.name, c.bytes);
+    PutDocument(QStringLiteral("/pics/") + c.name, c.bytes);
     QString error;
     auto viewer = Open(QString::fromLatin1(c.name), &error);
     EXPECT_FALSE(error.isEmpty()) << c.name;
@@ -193,7 +193,7 @@ TEST_F(ImageViewerTest, ADamagedOrUndecodablePictureFailsTheOpeningWithoutDividi
 }
 
 TEST_F(ImageViewerTest, AnEngineErrorIsAWarningAndTheViewerStillOpens) {
-  WriteSafeFile(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(8, 8, "png"));
+  PutDocument(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(8, 8, "png"));
   auto rows = FileRows(QStringLiteral("/pics"));
   Engine().Remove(u"/pics/a.png");  // the row outlived its file
   TfmIView viewer;
@@ -205,8 +205,8 @@ TEST_F(ImageViewerTest, AnEngineErrorIsAWarningAndTheViewerStillOpens) {
 }
 
 TEST_F(ImageViewerTest, SecuredPicturesRefusePrintingAlsoAfterAFailedNext) {
-  WriteSafeFile(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(8, 8, "png"), EFS::eaFile | EFS::eaSecured);
-  WriteSafeFile(QStringLiteral("/pics/b.png"), QByteArray("damaged"));
+  PutDocument(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(8, 8, "png"), EFS::eaFile | EFS::eaSecured);
+  PutDocument(QStringLiteral("/pics/b.png"), QByteArray("damaged"));
   auto viewer = Open(QStringLiteral("a.png"));
   EXPECT_TRUE(viewer->Secured);
   const QString refusal = QStringLiteral("This document is Secured and cannot be printed!");
@@ -227,8 +227,8 @@ TEST_F(ImageViewerTest, SecuredPicturesRefusePrintingAlsoAfterAFailedNext) {
 }
 
 TEST_F(ImageViewerTest, ShortcutsAreSilentWhileSuspended) {
-  WriteSafeFile(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(8, 8, "png"));
-  WriteSafeFile(QStringLiteral("/pics/b.png"), ViewerTesting::EncodedImage(8, 8, "png"));
+  PutDocument(QStringLiteral("/pics/a.png"), ViewerTesting::EncodedImage(8, 8, "png"));
+  PutDocument(QStringLiteral("/pics/b.png"), ViewerTesting::EncodedImage(8, 8, "png"));
   auto viewer = Open(QStringLiteral("a.png"));
   viewer->SuspendActions();
   QTest::keyClick(viewer.get(), Qt::Key_PageDown);

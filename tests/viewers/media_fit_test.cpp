@@ -10,9 +10,9 @@
 #include "viewers/image/iviewer.h"
 #include "viewers/media/movie_control.h"
 #include "viewers/media/moviedlg.h"
-#include "viewers/media_support/media_builder.h"
-#include "viewers/media_support/pdf_builder.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/media_builder.h"
+#include "viewers/support/pdf_builder.h"
+#include "viewers/support/viewer_safe_fixture.h"
 #include "viewers/pdf/password_query.h"
 #include "viewers/pdf/pdfviewer.h"
 
@@ -29,12 +29,12 @@ class MediaTextFitTest : public ViewerTesting::ViewerSafeTest {
 TEST_F(MediaTextFitTest, EveryViewerInEveryLanguageAndFont) {
   Engine().MakeDir(u"/pics");
   const QString name = QString(LongFileName()).replace(QStringLiteral(".docx"), QStringLiteral(".png"));
-  WriteSafeFile(QStringLiteral("/pics/") + name, ViewerTesting::EncodedImage(300, 200, "png"));
+  PutDocument(QStringLiteral("/pics/") + name, ViewerTesting::EncodedImage(300, 200, "png"));
   ViewerTesting::PdfSpec spec;
   spec.pages = {QSizeF(300, 400), QSizeF(300, 400)};
   spec.outline = {{LongFileName(), 2, {}}};
-  WriteSafeFile(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
-  WriteSafeFile(QStringLiteral("/tone.wav"), ViewerTesting::BuildWav(2000));
+  PutDocument(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
+  PutDocument(QStringLiteral("/tone.wav"), ViewerTesting::BuildWav(2000));
   PrepareMediaBackend();
   const bool media = MediaBackendAvailable();
 

@@ -19,15 +19,15 @@
 
 #include "ui/support/window_test.h"
 #include "viewers/image/iviewer.h"
-#include "viewers/image/memory_print.h"
 #include "viewers/image/picture_print.h"
 #include "viewers/image/zoom_image_view.h"
 #include "viewers/media/movie_control.h"
 #include "viewers/media/moviedlg.h"
-#include "viewers/media_support/media_builder.h"
-#include "viewers/media_support/pdf_builder.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/media_builder.h"
+#include "viewers/support/pdf_builder.h"
+#include "viewers/support/viewer_safe_fixture.h"
 #include "viewers/pdf/pdfviewer.h"
+#include "viewers/preview/print_job.h"
 
 namespace {
 
@@ -82,16 +82,14 @@ TEST_F(MediaNoLeakScenario, ViewEveryKind) {
     picture.save(&buffer, "png");
   }
   ASSERT_TRUE(png.contains(marker));
-  WriteSafeFile(QStringLiteral("/pics/secret.png"), png);
+  PutDocument(QStringLiteral("/pics/secret.png"), png);
   {
     TfmIView viewer;
     viewer.show();
     ASSERT_TRUE(viewer.OpenImages(FileRows(QStringLiteral("/pics")), 0).isEmpty());
     viewer.acZoomInExecute();
     QTest::qWait(50);
-    const QByteArray printed = RenderPagesToPdf(CurrentPrinter(), 1, [&](int, QPainter& painter, const QRect& area) {
-      PaintPictureOnPage(viewer.Viewer->Image(), painter, area);
-    });
+    const QByteArray printed = RenderPagesToPdf(PicturePage(viewer.Viewer->Image()), CurrentPrinterLayout());
     EXPECT_FALSE(printed.isEmpty());
   }
 
@@ -99,7 +97,7 @@ TEST_F(MediaNoLeakScenario, ViewEveryKind) {
   ViewerTesting::PdfSpec spec;
   spec.pages = {QSizeF(200, 200), QSizeF(300, 200)};
   spec.marker = marker;
-  WriteSafeFile(QStringLiteral("/secret.pdf"), ViewerTesting::BuildPdf(spec));
+  PutDocument(QStringLiteral("/secret.pdf"), ViewerTesting::BuildPdf(spec));
   {
     TfmPDFView viewer;
     viewer.show();
@@ -110,8 +108,8 @@ TEST_F(MediaNoLeakScenario, ViewEveryKind) {
   }
 
   // Audio and video, loaded from their streams and played for a moment.
-  WriteSafeFile(QStringLiteral("/secret.wav"), ViewerTesting::BuildWav(1500, marker));
-  WriteSafeFile(QStringLiteral("/secret.avi"), ViewerTesting::BuildAvi(64, 48, 10, 10, marker));
+  PutDocument(QStringLiteral("/secret.wav"), ViewerTesting::BuildWav(1500, marker));
+  PutDocument(QStringLiteral("/secret.avi"), ViewerTesting::BuildAvi(64, 48, 10, 10, marker));
   PrepareMediaBackend();
   if (MediaBackendAvailable()) {
     for (const QString& path : {QStringLiteral("/secret.wav"), QStringLiteral("/secret.avi")}) {

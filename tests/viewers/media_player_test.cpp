@@ -12,8 +12,8 @@
 #include "viewers/media/media_units.h"
 #include "viewers/media/movie_control.h"
 #include "viewers/media/moviedlg.h"
-#include "viewers/media_support/media_builder.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/media_builder.h"
+#include "viewers/support/viewer_safe_fixture.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ class MediaPlayerTest : public ViewerTesting::ViewerSafeTest {
   }
   // The window over a file of the safe; an empty error when it opened.
   std::unique_ptr<TfmMovie> Open(const QString& path, const QByteArray& bytes, QString& error) {
-    WriteSafeFile(path, bytes);
+    PutDocument(path, bytes);
     auto window = std::make_unique<TfmMovie>();
     error = window->OpenMovie(OpenSafeStream(path), path.section(QLatin1Char('/'), -1));
     return window;

@@ -1,38 +1,29 @@
-// Shows one viewer over a file of a real safe and saves a screenshot of it, for people to look
-// at:
-//   kelvane_viewer_media_screens --list
-//   kelvane_viewer_media_screens <screen>[:de] <picture.png>
-// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved.
-#include <QApplication>
+// The screens program of the image viewer, the PDF viewer and the media player
+// (ui/support/screens_program.h), each over a file of a real safe.
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
-#include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 
 #include "ui/core/translation.h"
-#include "ui/support/screenshot.h"
+#include "ui/support/screens_program.h"
 #include "ui/support/text_fit.h"
 #include "viewers/image/iviewer.h"
 #include "viewers/media/movie_control.h"
 #include "viewers/media/moviedlg.h"
-#include "viewers/media_support/media_builder.h"
-#include "viewers/media_support/pdf_builder.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/media_builder.h"
+#include "viewers/support/pdf_builder.h"
+#include "viewers/support/viewer_safe_fixture.h"
 #include "viewers/pdf/password_query.h"
 #include "viewers/pdf/pdfviewer.h"
 
 namespace {
 
 // A real safe with a picture, a PDF and two media files, made as the window tests make theirs.
-class ScreenSafe : public ViewerTesting::ViewerSafeTest {
+class ScreenSafe : public TFixtureOutsideTest<ViewerTesting::ViewerSafeTest> {
  public:
   ScreenSafe() {
-    SetUpTestSuite();
-    SetUp();
     Engine().MakeDir(u"/pics");
     QImage picture(480, 320, QImage::Format_RGB32);
     picture.fill(QColor(40, 90, 160));
@@ -45,33 +36,23 @@ class ScreenSafe : public ViewerTesting::ViewerSafeTest {
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "png");
     const QString name = QString(LongFileName()).replace(QStringLiteral(".docx"), QStringLiteral(".png"));
-    WriteSafeFile(QStringLiteral("/pics/") + name, png);
-    WriteSafeFile(QStringLiteral("/pics/second.jpg"), ViewerTesting::EncodedImage(64, 64, "jpeg"));
+    PutDocument(QStringLiteral("/pics/") + name, png);
+    PutDocument(QStringLiteral("/pics/second.jpg"), ViewerTesting::EncodedImage(64, 64, "jpeg"));
     ViewerTesting::PdfSpec spec;
     spec.pages = {QSizeF(300, 400), QSizeF(300, 400), QSizeF(400, 300)};
     spec.outline = {{QStringLiteral("Contract"), 1, {{QStringLiteral("Annex A"), 2, {}}}},
                     {QStringLiteral("Signatures"), 3, {}}};
-    WriteSafeFile(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
-    WriteSafeFile(QStringLiteral("/tone.wav"), ViewerTesting::BuildWav(42000));
-    WriteSafeFile(QStringLiteral("/clip.avi"), ViewerTesting::BuildAvi(320, 240, 20, 10));
+    PutDocument(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
+    PutDocument(QStringLiteral("/tone.wav"), ViewerTesting::BuildWav(42000));
+    PutDocument(QStringLiteral("/clip.avi"), ViewerTesting::BuildAvi(320, 240, 20, 10));
   }
-  ~ScreenSafe() override { TearDown(); }
-  void TestBody() override {}
-
   std::vector<TFileManRecord> Pictures() { return FileRows(QStringLiteral("/pics")); }
   std::unique_ptr<EFS::TEFStream> Stream(const QString& path) { return OpenSafeStream(path); }
 };
 
 std::unique_ptr<ScreenSafe> safe;
 
-ScreenSafe& Safe() {
-  if (!safe) {
-    const QString language = Translation::CurrentLanguage();
-    safe = std::make_unique<ScreenSafe>();
-    Translation::UseLanguage(language);
-  }
-  return *safe;
-}
+ScreenSafe& Safe() { return MadeOnFirstUse(safe); }
 
 std::unique_ptr<QWidget> ImageViewer() {
   auto viewer = std::make_unique<TfmIView>();
@@ -110,41 +91,18 @@ std::unique_ptr<QWidget> Player(const QString& path) {
   return window;
 }
 
-const std::map<QString, std::function<std::unique_ptr<QWidget>()>>& Screens() {
-  static const std::map<QString, std::function<std::unique_ptr<QWidget>()>> screens = {
+TScreens Screens() {
+  return {
       {QStringLiteral("image-viewer"), ImageViewer},
       {QStringLiteral("pdf-viewer"), PdfViewer},
       {QStringLiteral("pdf-password"), Password},
       {QStringLiteral("media-audio"), [] { return Player(QStringLiteral("/tone.wav")); }},
       {QStringLiteral("media-video"), [] { return Player(QStringLiteral("/clip.avi")); }},
   };
-  return screens;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
-    for (const auto& [name, show] : Screens()) std::printf("%s %s:de\n", qPrintable(name), qPrintable(name));
-    return 0;
-  }
-  if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: %s --list | <screen>[:de] <picture.png>\n", argv[0]);
-    return 2;
-  }
-  const QString screen = arguments[1].section(u':', 0, 0);
-  const QString language = arguments[1].section(u':', 1, 1);
-  const auto found = Screens().find(screen);
-  if (found == Screens().end()) {
-    std::fprintf(stderr, "unknown window: %s\n", qPrintable(screen));
-    return 2;
-  }
-  Translation::UseLanguage(language.isEmpty() ? QStringLiteral("en") : language);
-  std::unique_ptr<QWidget> window = found->second();
-  const int result = SaveScreenshot(window.get(), arguments[2]);
-  window.reset();
-  safe.reset();
-  return result;
+  return RunScreensProgram(argc, argv, {Screens, nullptr, [] { safe.reset(); }});
 }

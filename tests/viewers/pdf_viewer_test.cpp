@@ -12,8 +12,8 @@
 #include "ui/core/translation.h"
 #include "ui/support/modal_driver.h"
 #include "viewers/image/zoom_image_view.h"
-#include "viewers/media_support/pdf_builder.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/pdf_builder.h"
+#include "viewers/support/viewer_safe_fixture.h"
 #include "viewers/pdf/password_query.h"
 #include "viewers/pdf/pdf_zoom.h"
 #include "viewers/pdf/pdfviewer.h"
@@ -26,7 +26,7 @@ class PdfViewerTest : public ViewerTesting::ViewerSafeTest {
  protected:
   std::unique_ptr<TfmPDFView> Open(const PdfSpec& spec, QString* error = nullptr, bool secured = false,
                                    const std::function<void()>& beforeOpening = {}) {
-    WriteSafeFile(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
+    PutDocument(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(spec));
     auto viewer = std::make_unique<TfmPDFView>();
     viewer->resize(900, 700);
     viewer->show();
@@ -240,14 +240,14 @@ TEST_F(PdfViewerTest, TheOpenPasswordIsAskedOnce) {
 }
 
 TEST_F(PdfViewerTest, AFileThatIsNoPdfFailsTheOpening) {
-  WriteSafeFile(QStringLiteral("/doc.pdf"), QByteArray("%PDF-1.4 and then nothing useful"));
+  PutDocument(QStringLiteral("/doc.pdf"), QByteArray("%PDF-1.4 and then nothing useful"));
   TfmPDFView viewer;
   EXPECT_EQ(viewer.OpenDocument(OpenSafeStream(QStringLiteral("/doc.pdf")), false),
             QStringLiteral("Unable to Open the document!"));
 }
 
 TEST_F(PdfViewerTest, AnEngineErrorWhileLoadingGivesTheEnginesText) {
-  WriteSafeFile(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(Pages(1)));
+  PutDocument(QStringLiteral("/doc.pdf"), ViewerTesting::BuildPdf(Pages(1)));
   auto stream = OpenSafeStream(QStringLiteral("/doc.pdf"));
   Engine().Close(stream->Handle());  // every read of the stream now fails in the engine
   TfmPDFView viewer;

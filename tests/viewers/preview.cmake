@@ -8,4 +8,4 @@ kelvane_add_test(viewers_preview_tests
   SOURCES ${KELVANE_TEST_DIR}/preview_test.cpp
   LIBS kelvane_viewers_testing
   LABELS "viewers;window"
-  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/viewers/support/third_party_leaks.supp")
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVANE_VIEWER_LSAN}")

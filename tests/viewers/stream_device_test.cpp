@@ -3,7 +3,7 @@
 #include <QImageReader>
 
 #include "engine/efexception.h"
-#include "viewers/media_support/viewer_safe_fixture.h"
+#include "viewers/support/viewer_safe_fixture.h"
 #include "viewers/stream/ef_stream_device.h"
 
 namespace {
@@ -18,7 +18,7 @@ QByteArray Pattern(int size) {
 
 TEST_F(StreamDeviceTest, ReadsSeeksAndSizesLikeTheFile) {
   const QByteArray bytes = Pattern(300000);  // several engine blocks
-  WriteSafeFile(QStringLiteral("/data.bin"), bytes);
+  PutDocument(QStringLiteral("/data.bin"), bytes);
   TEFStreamDevice device(OpenSafeStream(QStringLiteral("/data.bin")));
   ASSERT_TRUE(device.isOpen());
   EXPECT_FALSE(device.isSequential());
@@ -47,7 +47,7 @@ TEST_F(StreamDeviceTest, ReadsSeeksAndSizesLikeTheFile) {
 }
 
 TEST_F(StreamDeviceTest, AnEmptyFileReadsNothing) {
-  WriteSafeFile(QStringLiteral("/empty.bin"), QByteArray());
+  PutDocument(QStringLiteral("/empty.bin"), QByteArray());
   TEFStreamDevice device(OpenSafeStream(QStringLiteral("/empty.bin")));
   EXPECT_EQ(device.size(), 0);
   EXPECT_TRUE(device.readAll().isEmpty());
@@ -55,7 +55,7 @@ TEST_F(StreamDeviceTest, AnEmptyFileReadsNothing) {
 }
 
 TEST_F(StreamDeviceTest, AnEngineErrorBecomesAFailedReadWithTheEnginesText) {
-  WriteSafeFile(QStringLiteral("/data.bin"), Pattern(5000));
+  PutDocument(QStringLiteral("/data.bin"), Pattern(5000));
   auto stream = OpenSafeStream(QStringLiteral("/data.bin"));
   // Closing the handle under the stream makes every later engine call fail.
   Engine().Close(stream->Handle());
@@ -74,7 +74,7 @@ TEST_F(StreamDeviceTest, AnEngineErrorBecomesAFailedReadWithTheEnginesText) {
 }
 
 TEST_F(StreamDeviceTest, ReleaseClosesTheFileSoItCanBeRemoved) {
-  WriteSafeFile(QStringLiteral("/data.bin"), Pattern(100));
+  PutDocument(QStringLiteral("/data.bin"), Pattern(100));
   TEFStreamDevice device(OpenSafeStream(QStringLiteral("/data.bin")));
   EXPECT_THROW(Engine().Remove(u"/data.bin"), EFS::EFException);  // still open
   device.Release();

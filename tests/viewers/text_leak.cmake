@@ -13,7 +13,7 @@ kelvane_add_test(viewers_text_leak_tests
   SOURCES ${KELVANE_TEST_DIR}/text_leak_test.cpp
   LIBS Qt6::Core GTest::gtest
   LABELS "viewers;window"
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/viewers/support/third_party_leaks.supp"
+  ENVIRONMENT "${KELVANE_VIEWER_LSAN}"
   TIMEOUT 600)
 target_compile_definitions(viewers_text_leak_tests PRIVATE
   KELVANE_LEAK_SCENARIO="$<TARGET_FILE:viewers_text_leak_scenario>")

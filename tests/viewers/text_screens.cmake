@@ -12,4 +12,4 @@ add_test(NAME viewers_text_screens
   COMMAND ${PROJECT_SOURCE_DIR}/tests/ui/smoke_screens.sh $<TARGET_FILE:kelvane_viewers_text_screens>
           ${CMAKE_BINARY_DIR}/screenshots/viewers-text)
 set_tests_properties(viewers_text_screens PROPERTIES LABELS "viewers;window;smoke" TIMEOUT 300 RESOURCE_LOCK xvfb
-  ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/viewers/support/third_party_leaks.supp")
+  ENVIRONMENT "${KELVANE_VIEWER_LSAN}")

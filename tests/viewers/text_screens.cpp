@@ -1,9 +1,4 @@
-// Shows one window of the text viewers over a real safe and saves a screenshot of it, for
-// people to look at:
-//   kelvane_viewers_text_screens --list
-//   kelvane_viewers_text_screens <screen>[:de] <picture.png>
-// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved.
-#include <QApplication>
+// The screens program of the text viewers (ui/support/screens_program.h), over a real safe.
 #include <QLabel>
 #include <QMenuBar>
 #include <QPagedPaintDevice>
@@ -12,15 +7,12 @@
 #include <QTextList>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 
 #include "fileman/ui/open_outside.h"
 #include "ui/core/translation.h"
 #include "ui/rtf/rtf.h"
-#include "ui/support/screenshot.h"
+#include "ui/support/screens_program.h"
 #include "viewers/paragraph/paragraph.h"
 #include "viewers/preview/preview.h"
 #include "viewers/support/viewer_safe_fixture.h"
@@ -34,20 +26,16 @@ namespace {
 
 // A real safe with a letter in rich text and a note in plain text, made as the window tests
 // make theirs; it also stands in for the main window around the tab host.
-class ScreenSafe : public ViewerTesting::ViewerSafeTest, public TViewerTabOwner {
+class ScreenSafe : public TFixtureOutsideTest<ViewerTesting::ViewerSafeTest>, public TViewerTabOwner {
  public:
   ScreenSafe() {
-    SetUpTestSuite();
-    SetUp();
     PutDocument(QStringLiteral("/Letter.rtf"), Letter());
     PutDocument(QStringLiteral("/Notes.txt"), "Shopping list\r\n- bread\r\n- caf\xe9 beans\r\n");
   }
   ~ScreenSafe() override {
     mainForm.reset();
     findOwner.reset();
-    TearDown();
   }
-  void TestBody() override {}
 
   static QByteArray Letter() {
     QTextDocument document;
@@ -121,14 +109,7 @@ class ScreenSafe : public ViewerTesting::ViewerSafeTest, public TViewerTabOwner 
 
 std::unique_ptr<ScreenSafe> safe;
 
-ScreenSafe& Safe() {
-  if (!safe) {
-    const QString language = Translation::CurrentLanguage();
-    safe = std::make_unique<ScreenSafe>();
-    Translation::UseLanguage(language);
-  }
-  return *safe;
-}
+ScreenSafe& Safe() { return MadeOnFirstUse(safe); }
 
 std::unique_ptr<QWidget> Preview() {
   auto preview = std::make_unique<TfmPreview>();
@@ -151,8 +132,8 @@ std::unique_ptr<QWidget> Paragraph() {
   return dialog;
 }
 
-const std::map<QString, std::function<std::unique_ptr<QWidget>()>>& Screens() {
-  static const std::map<QString, std::function<std::unique_ptr<QWidget>()>> screens = {
+TScreens Screens() {
+  return {
       {QStringLiteral("text-editor"), [] { return Safe().Editor(QStringLiteral("/Letter.rtf")); }},
       {QStringLiteral("text-editor-plain"), [] { return Safe().Editor(QStringLiteral("/Notes.txt")); }},
       {QStringLiteral("find"), [] { return Safe().Find(); }},
@@ -160,34 +141,12 @@ const std::map<QString, std::function<std::unique_ptr<QWidget>()>>& Screens() {
       {QStringLiteral("print-preview"), Preview},
       {QStringLiteral("viewer-tabs"), [] { return Safe().Tabs(); }},
   };
-  return screens;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
-    for (const auto& [name, show] : Screens()) std::printf("%s %s:de\n", qPrintable(name), qPrintable(name));
-    return 0;
-  }
-  if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: %s --list | <screen>[:de] <picture.png>\n", argv[0]);
-    return 2;
-  }
-  const QString screen = arguments[1].section(u':', 0, 0);
-  const QString language = arguments[1].section(u':', 1, 1);
-  const auto found = Screens().find(screen);
-  if (found == Screens().end()) {
-    std::fprintf(stderr, "unknown window: %s\n", qPrintable(screen));
-    return 2;
-  }
-  Translation::UseLanguage(language.isEmpty() ? QStringLiteral("en") : language);
-  std::unique_ptr<QWidget> owned = found->second();
-  QWidget* window = owned ? owned.get() : static_cast<QWidget*>(Safe().mainForm.get());
-  const int result = SaveScreenshot(window, arguments[2]);
-  owned.reset();
-  safe.reset();
-  return result;
+  // The tab host's screen shows the stand-in main window the safe keeps.
+  return RunScreensProgram(argc, argv,
+                           {Screens, [] { return static_cast<QWidget*>(Safe().mainForm.get()); }, [] { safe.reset(); }});
 }

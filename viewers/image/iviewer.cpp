@@ -27,10 +27,10 @@
 #include "ui/run_handler.h"
 #include "viewers/image/image_decoder.h"
 #include "viewers/image/image_zoom.h"
-#include "viewers/image/memory_print.h"
 #include "viewers/image/picture_print.h"
 #include "viewers/image/viewer_images.h"
 #include "viewers/image/zoom_image_view.h"
+#include "viewers/preview/preview.h"
 #include "viewers/stream/ef_stream_device.h"
 
 namespace {
@@ -340,10 +340,17 @@ bool TfmIView::MayPrint() {
 
 void TfmIView::acPrintExecute() {
   if (!MayPrint() || Viewer->Image().isNull()) return;
-  PrintPicture(Viewer->Image(), windowTitle(), this);
+  TfmPreview preview;
+  preview.SetJobTitle(windowTitle());
+  preview.SetRenderer(PicturePage(Viewer->Image()));
+  preview.PrintPages(TCopyCount::BackToOne);
 }
 
 void TfmIView::acPrintPreviewExecute() {
   if (!MayPrint() || Viewer->Image().isNull()) return;
-  PreviewPicture(Viewer->Image(), windowTitle(), this);
+  TfmPreview preview(this);
+  preview.setWindowFlag(Qt::Window);
+  preview.SetJobTitle(windowTitle());
+  preview.SetRenderer(PicturePage(Viewer->Image()));
+  preview.exec();
 }

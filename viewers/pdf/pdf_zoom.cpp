@@ -3,27 +3,11 @@
 #include <QtGlobal>
 #include <cmath>
 
-namespace {
-constexpr int kLast = static_cast<int>(kPdfZoomTable.size()) - 1;
-}
+#include "viewers/image/zoom_steps.h"
 
-int PdfZoomInIndex(int index, int zoom) {
-  if (index < 0) {
-    for (int step = 0; step < kLast; ++step)
-      if (kPdfZoomTable[step] > zoom) return step;
-    return kLast;
-  }
-  return index < kLast ? index + 1 : index;
-}
+int PdfZoomInIndex(int index, int zoom) { return ZoomInIndex(kPdfZoomTable, index, zoom); }
 
-int PdfZoomOutIndex(int index, int zoom) {
-  if (index < 0) {
-    for (int step = kLast; step > 0; --step)
-      if (kPdfZoomTable[step] < zoom) return step;
-    return 0;
-  }
-  return index > 0 ? index - 1 : index;
-}
+int PdfZoomOutIndex(int index, int zoom) { return ZoomOutIndex(kPdfZoomTable, index, zoom); }
 
 int PdfZoomResolution(int zoom) { return zoom * 96 / 100; }
 

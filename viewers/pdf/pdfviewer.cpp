@@ -8,11 +8,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfBookmarkModel>
 #include <QPdfDocument>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -27,11 +26,11 @@
 #include "ui/help_request.h"
 #include "ui/message_box.h"
 #include "ui/run_handler.h"
-#include "viewers/image/memory_print.h"
 #include "viewers/image/viewer_images.h"
 #include "viewers/image/zoom_image_view.h"
 #include "viewers/pdf/password_query.h"
 #include "viewers/pdf/pdf_zoom.h"
+#include "viewers/preview/print_job.h"
 #include "viewers/stream/ef_stream_device.h"
 
 namespace {
@@ -410,18 +409,31 @@ void TfmPDFView::acPrintExecute() {
                    DialogButton::OK, 0);
     return;
   }
-  QPrinter& printer = CurrentPrinter();
-  std::unique_ptr<QPrintDialog> dialog(NewPrintDialog(printer, true, this));
-  dialog->setMinMax(1, PageCount());
-  printer.setFromTo(1, PageCount());
-  if (dialog->exec() != QDialog::Accepted) return;
-  const QByteArray pdf = RenderPagesToPdf(printer, PageCount(), [this](int page, QPainter& painter, const QRect& area) {
-    QSize pixels = PdfPagePixels(Document->pagePointSize(page), painter.device()->logicalDpiX());
-    pixels.scale(pixels.boundedTo(area.size()), Qt::KeepAspectRatio);
-    const QImage image = Document->render(page, pixels);
-    painter.drawImage(QPoint(area.x() + (area.width() - image.width()) / 2, area.y()), image);
-  });
-  const QString failure = SendPdfToPrinter(pdf, printer, windowTitle());
-  if (!failure.isEmpty())
+  const std::optional<TPrintChoice> choice = AskPrintChoice(this, std::max(1, PageCount()));
+  if (!choice) return;
+  // Only the chosen pages are rendered, so the job holds them as pages 1 to n.
+  const int first = choice->fromPage;
+  const int last = std::min(choice->toPage, PageCount());
+  const QByteArray pdf = RenderPagesToPdf(
+      [this, first, last](QPagedPaintDevice& device) {
+        QPainter painter(&device);
+        for (int page = first; page <= last; ++page) {
+          if (page > first) device.newPage();
+          const QRect area = painter.viewport();
+          QSize pixels = PdfPagePixels(Document->pagePointSize(page - 1), painter.device()->logicalDpiX());
+          pixels.scale(pixels.boundedTo(area.size()), Qt::KeepAspectRatio);
+          const QImage image = Document->render(page - 1, pixels);
+          painter.drawImage(QPoint(area.x() + (area.width() - image.width()) / 2, area.y()), image);
+        }
+      },
+      CurrentPrinterLayout());
+  TPrintChoice job = *choice;
+  job.title = windowTitle();
+  job.fromPage = 1;
+  job.toPage = std::max(1, last - first + 1);
+  try {
+    SendToPrinter(pdf, job);
+  } catch (const EWideException&) {
     WideMessageDlg(Translation::Translate("Failed to Print the document!"), DialogType::Error, DialogButton::OK, 0);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,9 +94,11 @@ void TfmPreview::SetRenderer(const TPageRenderer& renderer, const QPageLayout& l
   Preview->SetPages(RenderPagesToPdf(renderer, layout));
 }
 
-bool TfmPreview::PrintPages() {
-  const std::optional<TPrintChoice> choice = AskPrintChoice(this, std::max(1, Preview->PageCount()));
+bool TfmPreview::PrintPages(TCopyCount after) {
+  std::optional<TPrintChoice> choice = AskPrintChoice(this, std::max(1, Preview->PageCount()));
   if (!choice) return false;
+  if (after == TCopyCount::BackToOne) CurrentPrinter().setCopyCount(1);
+  choice->title = jobTitle_;
   SendToPrinter(Preview->Pages(), *choice);
   return true;
 }

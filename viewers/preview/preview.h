@@ -15,6 +15,11 @@ class QSpinBox;
 class QToolBar;
 class QToolButton;
 
+// What the printer's own copy count is after a print from the window: the window's Print button
+// leaves it as the dialog set it; the viewers' Print commands set it back to 1, the copies
+// having been printed.
+enum class TCopyCount { AsChosen, BackToOne };
+
 class TfmPreview : public TGTForm {
   Q_OBJECT
 
@@ -26,8 +31,11 @@ class TfmPreview : public TGTForm {
   // The same against the given page.
   void SetRenderer(const TPageRenderer& renderer, const QPageLayout& layout);
 
+  // The name the print jobs get in the queue (none unless set).
+  void SetJobTitle(const QString& title) { jobTitle_ = title; }
+
   // Prints the pages with the print dialog's choices; false when the user cancelled.
-  bool PrintPages();
+  bool PrintPages(TCopyCount after = TCopyCount::AsChosen);
 
   TPreviewPages* Preview;
   QToolBar* ToolBar;
@@ -45,4 +53,6 @@ class TfmPreview : public TGTForm {
   void tbMultipleClick();
   void tbFitWidthClick();
   void Press(QToolButton* pressed);
+
+  QString jobTitle_;
 };

@@ -5,6 +5,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <algorithm>
+#include <memory>
 
 #include "platform/wide_exception.h"
 #include "ui/core/translation.h"
@@ -38,26 +40,38 @@ QByteArray RenderPagesToPdf(const TPageRenderer& renderer, const QPageLayout& la
   return pdf;
 }
 
-QPageLayout CurrentPrinterLayout() {
-  QPrinter printer(QPrinter::HighResolution);
-  return printer.pageLayout();
+QPrinter& CurrentPrinter() {
+  static QPrinter printer(QPrinter::HighResolution);
+  return printer;
+}
+
+QPageLayout CurrentPrinterLayout() { return CurrentPrinter().pageLayout(); }
+
+QPrintDialog* NewPrintDialog(QPrinter& printer, bool allowPageNumbers, QWidget* parent) {
+  auto* dialog = new QPrintDialog(&printer, parent);
+  dialog->setOption(QAbstractPrintDialog::PrintToFile, false);
+  dialog->setOption(QAbstractPrintDialog::PrintPageRange, allowPageNumbers);
+  return dialog;
+}
+
+void PrinterSettingsDialog(QWidget* parent) {
+  std::unique_ptr<QPrintDialog> dialog(NewPrintDialog(CurrentPrinter(), true, parent));
+  dialog->exec();
 }
 
 std::optional<TPrintChoice> AskPrintChoice(QWidget* parent, int pageCount) {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, parent);
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-  dialog.setMinMax(1, pageCount);
-  dialog.setFromTo(1, pageCount);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  QPrinter& printer = CurrentPrinter();
+  std::unique_ptr<QPrintDialog> dialog(NewPrintDialog(printer, true, parent));
+  dialog->setMinMax(1, pageCount);
+  dialog->setFromTo(1, pageCount);
+  if (dialog->exec() != QDialog::Accepted) return std::nullopt;
   TPrintChoice choice;
   choice.printer = printer.printerName();
   choice.copies = printer.copyCount();
   choice.collate = printer.collateCopies();
   if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
     choice.fromPage = printer.fromPage();
-    choice.toPage = printer.toPage();
+    choice.toPage = std::clamp(printer.toPage(), choice.fromPage, std::max(choice.fromPage, pageCount));
   } else {
     choice.fromPage = 1;
     choice.toPage = pageCount;
@@ -69,6 +83,7 @@ void SendToPrinter(const QByteArray& pdf, const TPrintChoice& choice) {
   QStringList arguments;
   if (!choice.printer.isEmpty()) arguments << QStringLiteral("-d") << choice.printer;
   arguments << QStringLiteral("-n") << QString::number(std::max(1, choice.copies));
+  if (!choice.title.isEmpty()) arguments << QStringLiteral("-t") << choice.title;
   arguments << QStringLiteral("-o")
             << (choice.collate ? QStringLiteral("collate=true") : QStringLiteral("collate=false"));
   arguments << QStringLiteral("-P") << QStringLiteral("%1-%2").arg(choice.fromPage).arg(choice.toPage);

@@ -1,6 +1,7 @@
 #include "fileman/support/window_safe_fixture.h"
 
 #include "ui/core/translation.h"
+#include "ui/support/text_fit.h"
 #include "ui/support/window_test.h"
 
 namespace FileManTesting {
@@ -37,6 +38,17 @@ TFileManRecord WindowSafeTest::Row(const QString& folder, const QString& name) {
   }
   ADD_FAILURE() << "no row " << name.toStdString();
   return {};
+}
+
+WideString MakeDeepFile(EFS::TEFilesystem& filesystem) {
+  WideString path;
+  for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
+    path += u"/" + folder.toStdU16String();
+    filesystem.MakeDir(path);
+  }
+  path += u"/" + LongFileName().toStdU16String();
+  WriteFile(filesystem, path, Pattern(size_t{2000}, uint8_t{1}));
+  return path;
 }
 
 }  // namespace FileManTesting

@@ -26,4 +26,8 @@ class WindowSafeTest : public FileOpsTest {
   TMessageBoxPrompt messageBoxPrompt;
 };
 
+// The long folder of the text-fit checks (ui/support/text_fit.h), every folder on the way made,
+// with the long-named file of 2000 bytes in it. Returns the file's path.
+WideString MakeDeepFile(EFS::TEFilesystem& filesystem);
+
 }  // namespace FileManTesting

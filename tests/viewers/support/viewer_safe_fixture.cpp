@@ -1,5 +1,7 @@
 #include "viewers/support/viewer_safe_fixture.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextCursor>
 
 #include "viewers/text/rich_view.h"
@@ -22,6 +24,10 @@ QByteArray ViewerSafeTest::SafeBytes(const QString& path) {
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
+std::unique_ptr<EFS::TEFStream> ViewerSafeTest::OpenSafeStream(const QString& path) {
+  return std::make_unique<EFS::TEFStream>(path.toStdU16String(), EFS::TEFStream::fmOpenRead, &Engine());
+}
+
 std::unique_ptr<TfmRichView> ViewerSafeTest::OpenEditor(const QString& path, bool secured) {
   auto editor = std::make_unique<TfmRichView>();
   editor->FileMan = fileMan.get();
@@ -30,11 +36,35 @@ std::unique_ptr<TfmRichView> ViewerSafeTest::OpenEditor(const QString& path, boo
   return editor;
 }
 
+std::vector<TFileManRecord> ViewerSafeTest::FileRows(const QString& folder) {
+  std::vector<TFileManRecord> rows;
+  fileMan->ListFolder(folder, rows);
+  std::vector<TFileManRecord> files;
+  for (TFileManRecord& row : rows) {
+    if (row.IsFolder()) continue;
+    if (row.Extension.isEmpty()) row.Extension = FileExtension(row.Name);
+    if (row.Folder.isEmpty()) row.Folder = folder;
+    row.Owner = fileMan.get();
+    files.push_back(row);
+  }
+  return files;
+}
+
 void TypeAtEnd(TfmRichView& editor, const QString& text) {
   QTextCursor cursor = editor.RichEdit->textCursor();
   cursor.movePosition(QTextCursor::End);
   editor.RichEdit->setTextCursor(cursor);
   editor.RichEdit->insertPlainText(text);
+}
+
+QByteArray EncodedImage(int width, int height, const char* format, QColor colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
 }
 
 }  // namespace ViewerTesting

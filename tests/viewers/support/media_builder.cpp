@@ -1,4 +1,4 @@
-#include "viewers/media_support/media_builder.h"
+#include "viewers/support/media_builder.h"
 
 #include <QList>
 #include <cmath>

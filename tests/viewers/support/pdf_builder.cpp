@@ -1,4 +1,4 @@
-#include "viewers/media_support/pdf_builder.h"
+#include "viewers/support/pdf_builder.h"
 
 #include <QCryptographicHash>
 #include <functional>
