@@ -18,6 +18,11 @@ target_compile_definitions(engine_fuzz_regression_tests PRIVATE KELVANE_FUZZ_INP
 add_executable(engine_fuzz_seeds ${KELVANE_FUZZ_DIR}/fuzz_seeds_main.cpp)
 target_link_libraries(engine_fuzz_seeds PRIVATE kelvane_engine_fuzzing)
 
+# Prints each target's inputs a second in this build: engine_fuzz_rate tests/engine/fuzz [inputs]
+add_executable(engine_fuzz_rate ${KELVANE_FUZZ_DIR}/fuzz_rate_main.cpp)
+target_link_libraries(engine_fuzz_rate PRIVATE kelvane_engine_fuzzing)
+target_include_directories(engine_fuzz_rate PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
 option(KELVANE_FUZZ "Build the libFuzzer programs (clang, with -fsanitize=fuzzer-no-link on every target)" OFF)
 set(KELVANE_FUZZ_RUNS 100 CACHE STRING "Inputs each libFuzzer program tries in one test run")
 # About an hour per structure at the 15-60 inputs a second the engine's targets run under the sanitizers.
