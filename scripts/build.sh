@@ -15,7 +15,8 @@ case "$config" in
   asan)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DKELVANE_SANITIZE=address,undefined" -DKELVANE_BUILD_BENCH=OFF) ;;
   tsan)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_SANITIZE=thread -DKELVANE_BUILD_BENCH=OFF) ;;
   fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
-                 "-DKELVANE_SANITIZE=address,undefined" -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+                 "-DKELVANE_SANITIZE=address,undefined"
+                 "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$root/tests/engine/fuzz/coverage_ignorelist.txt"
                  -DKELVANE_FUZZ=ON -DKELVANE_BUILD_BENCH=OFF)
            targets=(--target kelvane_fuzzers) ;;
   *) echo "unknown configuration: $config (release, asan, tsan, fuzz)" >&2; exit 2 ;;

@@ -18,9 +18,16 @@ target_compile_definitions(engine_fuzz_regression_tests PRIVATE KELVANE_FUZZ_INP
 add_executable(engine_fuzz_seeds ${KELVANE_FUZZ_DIR}/fuzz_seeds_main.cpp)
 target_link_libraries(engine_fuzz_seeds PRIVATE kelvane_engine_fuzzing)
 
+# Prints each target's inputs a second in this build: engine_fuzz_rate tests/engine/fuzz [inputs]
+# (under taskset -c <one processor>, as run_fuzzer.sh runs the libFuzzer programs).
+add_executable(engine_fuzz_rate ${KELVANE_FUZZ_DIR}/fuzz_rate_main.cpp)
+target_link_libraries(engine_fuzz_rate PRIVATE kelvane_engine_fuzzing)
+target_include_directories(engine_fuzz_rate PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+
 option(KELVANE_FUZZ "Build the libFuzzer programs (clang, with -fsanitize=fuzzer-no-link on every target)" OFF)
 set(KELVANE_FUZZ_RUNS 100 CACHE STRING "Inputs each libFuzzer program tries in one test run")
-# About an hour per structure at the 15-60 inputs a second the engine's targets run under the sanitizers.
+# Under an hour per structure at the 20-100 inputs a second the engine's targets run under the
+# sanitizers on one processor of a busy machine (run_fuzzer.sh).
 set(KELVANE_FUZZ_SOAK_RUNS 100000 CACHE STRING "Inputs each libFuzzer program tries in its soak run")
 if(KELVANE_FUZZ)
   add_custom_target(kelvane_fuzzers)
