@@ -12,13 +12,11 @@
 #include <stdexcept>
 
 #include "fileman/support/fileops_fixture.h"
-#include "fileman/ui/file_monitor.h"
 #include "fileman/ui/open_outside.h"
-#include "fileman/ui/temp_choice.h"
 #include "ui/action_list.h"
 #include "ui/gt_form.h"
 #include "ui/support/modal_driver.h"
-#include "viewers/support/viewer_safe_fixture.h"
+#include "viewers/support/tab_owner_fixture.h"
 #include "viewers/tabs/viewer_tab_host.h"
 #include "viewers/text/rich_view.h"
 #include "viewers/text/secure_text_edit.h"
@@ -66,11 +64,13 @@ class TStandInViewer : public TMenuForm {
   }
 };
 
-class TabHostTest : public ViewerSafeTest, public TViewerTabOwner {
+class TabHostTest : public TabOwnerTest {
  protected:
   void SetUp() override {
-    ViewerSafeTest::SetUp();
-    mainForm = std::make_unique<TMenuForm>(QStringLiteral("Main"), QKeySequence(Qt::Key_F3));
+    TabOwnerTest::SetUp();
+    auto form = std::make_unique<TMenuForm>(QStringLiteral("Main"), QKeySequence(Qt::Key_F3));
+    mainAction = form->Action;
+    mainForm = std::move(form);
     fileManagerPage = new QLabel(QStringLiteral("explorer"));
     host = new TViewerTabHost(*this, fileManagerPage, mainForm.get());
     mainForm->layout()->addWidget(host);
@@ -82,7 +82,7 @@ class TabHostTest : public ViewerSafeTest, public TViewerTabOwner {
   void TearDown() override {
     mainForm.reset();
     openedStream.reset();
-    ViewerSafeTest::TearDown();
+    TabOwnerTest::TearDown();
   }
 
   void RegisterStandIns() {
@@ -119,22 +119,10 @@ class TabHostTest : public ViewerSafeTest, public TViewerTabOwner {
     return found;
   }
 
-  // TViewerTabOwner
-  TGTForm& MainForm() override { return *mainForm; }
-  TFileMan& FileMan() override { return *fileMan; }
-  void RefreshListing() override { ++refreshes; }
-  void OpenFolderRow(const TFileManRecord& row) override { openedFolders << row.Name; }
-  TfmTempChoice& TempChoice() override { return tempChoice; }
-  TfmFileMon& FileMonitor() override { return fileMonitor; }
-  TTemporaryFolders TemporaryFolders() override { return {}; }
-
-  std::unique_ptr<TMenuForm> mainForm;
+  // The main form's action with a shortcut.
+  QAction* mainAction = nullptr;
   QWidget* fileManagerPage = nullptr;
   TViewerTabHost* host = nullptr;
-  TfmTempChoice tempChoice;
-  TfmFileMon fileMonitor;
-  int refreshes = 0;
-  QStringList openedFolders;
   std::unique_ptr<EFS::TEFStream> openedStream;
   TStandInViewer* lastStandIn = nullptr;
 };
@@ -184,12 +172,12 @@ TEST_F(TabHostTest, ActiveViewerLendsItsMenuAndOnlyItsShortcutsWork) {
   ASSERT_NE(lastStandIn, nullptr);
   EXPECT_NE(mainForm->MainMenu(), mainMenu);
   EXPECT_EQ(mainForm->MainMenu()->actions().first()->text(), QStringLiteral("PDF stand-in"));
-  EXPECT_TRUE(mainForm->Action->shortcut().isEmpty()) << "F3 of the main window is suspended";
+  EXPECT_TRUE(mainAction->shortcut().isEmpty()) << "F3 of the main window is suspended";
   EXPECT_EQ(lastStandIn->Action->shortcut(), QKeySequence(Qt::Key_F5));
 
   host->SelectTab(0);
   EXPECT_EQ(mainForm->MainMenu(), mainMenu);
-  EXPECT_EQ(mainForm->Action->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(mainAction->shortcut(), QKeySequence(Qt::Key_F3));
   EXPECT_TRUE(lastStandIn->Action->shortcut().isEmpty());
   EXPECT_EQ(host->Pages->currentWidget(), fileManagerPage);
 
@@ -201,7 +189,7 @@ TEST_F(TabHostTest, ActiveViewerLendsItsMenuAndOnlyItsShortcutsWork) {
 TEST_F(TabHostTest, KeysReachOnlyTheActivePage) {
   PutDocument(QStringLiteral("/paper.pdf"), "%PDF");
   int mainPresses = 0;
-  QObject::connect(mainForm->Action, &QAction::triggered, [&] { ++mainPresses; });
+  QObject::connect(mainAction, &QAction::triggered, [&] { ++mainPresses; });
   mainForm->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(mainForm.get()));
   QTest::keyClick(mainForm.get(), Qt::Key_F3);
@@ -249,7 +237,7 @@ TEST_F(TabHostTest, TabsCloseOnlyWhenTheirViewerAgrees) {
   EXPECT_EQ(host->TabCount(), 1);
   EXPECT_EQ(host->Pages->currentWidget(), fileManagerPage);
   EXPECT_EQ(mainForm->MainMenu(), mainMenu);
-  EXPECT_EQ(mainForm->Action->shortcut(), QKeySequence(Qt::Key_F3));
+  EXPECT_EQ(mainAction->shortcut(), QKeySequence(Qt::Key_F3));
 }
 
 TEST_F(TabHostTest, ClosingAnEditorTabWithChangesCanSaveThem) {
@@ -287,7 +275,7 @@ TEST_F(TabHostTest, OpenSendsFoldersBackAndRefusesSecuredFiles) {
   EXPECT_EQ(
       answerer.AskedTexts(),
       QStringList({QStringLiteral("This document is Secured and cannot be opened using an external application!")}));
-  EXPECT_FALSE(fileMonitor.isVisible());
+  EXPECT_FALSE(FileMonitor().isVisible());
   for (const TAuditRecord& record : AuditRecords()) EXPECT_NE(record.Operation, loOpen);
 }
 

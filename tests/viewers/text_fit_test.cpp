@@ -10,10 +10,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "fileman/ui/open_outside.h"
 #include "viewers/paragraph/paragraph.h"
 #include "viewers/preview/preview.h"
-#include "viewers/support/viewer_safe_fixture.h"
+#include "viewers/support/tab_owner_fixture.h"
 #include "viewers/tabs/viewer_tab_host.h"
 #include "viewers/text/find_dialog.h"
 #include "viewers/text/rich_view.h"
@@ -23,22 +22,12 @@ namespace {
 
 using namespace ViewerTesting;
 
-class ViewerTextFitTest : public ViewerSafeTest, public TViewerTabOwner {
+class ViewerTextFitTest : public TabOwnerTest {
  protected:
   static std::string Problems(QWidget* window) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     return TextFitProblems(window).join(u'\n').toStdString();
   }
-
-  TGTForm& MainForm() override { return *mainForm; }
-  TFileMan& FileMan() override { return *fileMan; }
-  void RefreshListing() override {}
-  void OpenFolderRow(const TFileManRecord&) override {}
-  TfmTempChoice& TempChoice() override { std::abort(); }
-  TfmFileMon& FileMonitor() override { std::abort(); }
-  TTemporaryFolders TemporaryFolders() override { return {}; }
-
-  std::unique_ptr<TGTForm> mainForm;
 };
 
 TEST_F(ViewerTextFitTest, EveryViewerWindowInEveryLanguageAndFont) {

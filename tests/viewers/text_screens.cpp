@@ -9,13 +9,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "fileman/ui/open_outside.h"
 #include "ui/core/translation.h"
 #include "ui/rtf/rtf.h"
 #include "ui/support/screens_program.h"
 #include "viewers/paragraph/paragraph.h"
 #include "viewers/preview/preview.h"
-#include "viewers/support/viewer_safe_fixture.h"
+#include "viewers/support/tab_owner_fixture.h"
 #include "viewers/tabs/viewer_tab_host.h"
 #include "viewers/text/find_dialog.h"
 #include "viewers/text/rich_view.h"
@@ -26,7 +25,7 @@ namespace {
 
 // A real safe with a letter in rich text and a note in plain text, made as the window tests
 // make theirs; it also stands in for the main window around the tab host.
-class ScreenSafe : public TFixtureOutsideTest<ViewerTesting::ViewerSafeTest>, public TViewerTabOwner {
+class ScreenSafe : public TFixtureOutsideTest<ViewerTesting::TabOwnerTest> {
  public:
   ScreenSafe() {
     PutDocument(QStringLiteral("/Letter.rtf"), Letter());
@@ -95,15 +94,7 @@ class ScreenSafe : public TFixtureOutsideTest<ViewerTesting::ViewerSafeTest>, pu
     return nullptr;
   }
 
-  TGTForm& MainForm() override { return *mainForm; }
-  TFileMan& FileMan() override { return *fileMan; }
-  void RefreshListing() override {}
-  void OpenFolderRow(const TFileManRecord&) override {}
-  TfmTempChoice& TempChoice() override { std::abort(); }
-  TfmFileMon& FileMonitor() override { std::abort(); }
-  TTemporaryFolders TemporaryFolders() override { return {}; }
-
-  std::unique_ptr<TGTForm> mainForm;
+  using TabOwnerTest::mainForm;
   std::unique_ptr<QWidget> findOwner;
 };
 
