@@ -31,12 +31,7 @@ class ExplorerKeyboardTest : public ExplorerTest {
 };
 
 TEST_F(ExplorerKeyboardTest, TextsFitInEveryLanguageAndFont) {
-  WideString path;
-  for (const QString& folder : LongSafeFolder().split(u'/', Qt::SkipEmptyParts)) {
-    path += u"/" + folder.toStdU16String();
-    Engine().MakeDir(path);
-  }
-  WriteFile(Engine(), path + u"/" + LongFileName().toStdU16String(), Bytes(2000, 2));
+  FileManTesting::MakeDeepFile(Engine());
   for (const FitCase& fitCase : kFitCases) {
     FitCaseScope scope(fitCase);
     explorer = std::make_unique<TExplorer>();
