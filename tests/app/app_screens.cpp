@@ -1,15 +1,10 @@
-// Shows one window of the program's shell on the screen and saves a screenshot of it, for people
-// to look at:
-//   kelvane_app_screens --list
-//   kelvane_app_screens <screen>[:de] <picture.png>
-// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved.
-#include <QApplication>
+// The screens program of the program's shell (ui/support/screens_program.h): the main window
+// empty and over a small safe of its own, the help window and the device wait.
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QString>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <cstdio>
 #include <memory>
 
 #include "app/device/usb_wait.h"
@@ -20,8 +15,7 @@
 #include "app/session/container_file.h"
 #include "engine/efstream.h"
 #include "ui/core/help_contexts.h"
-#include "ui/core/translation.h"
-#include "ui/support/screenshot.h"
+#include "ui/support/screens_program.h"
 #include "viewers/tabs/viewer_tab_host.h"
 
 namespace {
@@ -84,47 +78,58 @@ class TScreenSafe {
   QTemporaryDir folder_;
 };
 
+// The main window without its start-up, which would wait for a device; it keeps the windows it
+// shows, the help window among them.
+std::unique_ptr<TfmMain> mainForm;
+std::unique_ptr<TScreenSafe> safe;
+QWidget* shownByMain = nullptr;
+
+TfmMain& Main() {
+  if (!mainForm) {
+    mainForm = std::make_unique<TfmMain>();
+    mainForm->StartsUpOnShow = false;
+  }
+  return *mainForm;
+}
+
+std::unique_ptr<QWidget> MainShown() {
+  Main().show();
+  shownByMain = &Main();
+  return nullptr;
+}
+
+std::unique_ptr<QWidget> MainOverSafe() {
+  safe = std::make_unique<TScreenSafe>(Main());
+  return MainShown();
+}
+
+std::unique_ptr<QWidget> MainViewing() {
+  MainOverSafe();
+  Main().Explorer->acSecureView->trigger();
+  return nullptr;
+}
+
+std::unique_ptr<QWidget> Help() {
+  Main().ApplicationHelp(1, kIntegrityHelpContext);
+  shownByMain = Main().HelpWindow();
+  return nullptr;
+}
+
+TScreens Screens() {
+  return {
+      {QStringLiteral("main"), MainShown},
+      {QStringLiteral("main-explorer"), MainOverSafe},
+      {QStringLiteral("main-viewer"), MainViewing},
+      {QStringLiteral("help"), Help},
+      {QStringLiteral("device-wait"), [] { return Shown(std::make_unique<TfmUSBWait>()); }},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
-    std::printf(
-        "main main:de main-explorer main-explorer:de main-viewer main-viewer:de help help:de device-wait "
-        "device-wait:de\n");
-    return 0;
-  }
-  if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: %s --list | <screen>[:de] <picture.png>\n", argv[0]);
-    return 2;
-  }
-  const QString screen = arguments[1].section(u':', 0, 0);
-  const QString language = arguments[1].section(u':', 1, 1);
-  Translation::UseLanguage(language.isEmpty() ? QStringLiteral("en") : language);
-
-  // The main window without its start-up, which would wait for a device.
-  TfmMain main;
-  main.StartsUpOnShow = false;
-  if (screen == QStringLiteral("main")) {
-    main.show();
-    return SaveScreenshot(&main, arguments[2]);
-  }
-  if (screen == QStringLiteral("main-explorer") || screen == QStringLiteral("main-viewer")) {
-    TScreenSafe safe(main);
-    main.show();
-    if (screen == QStringLiteral("main-viewer")) main.Explorer->acSecureView->trigger();
-    return SaveScreenshot(&main, arguments[2]);
-  }
-  if (screen == QStringLiteral("help")) {
-    main.ApplicationHelp(1, kIntegrityHelpContext);
-    return SaveScreenshot(main.HelpWindow(), arguments[2]);
-  }
-  if (screen == QStringLiteral("device-wait")) {
-    TfmUSBWait wait;
-    wait.show();
-    return SaveScreenshot(&wait, arguments[2]);
-  }
-  std::fprintf(stderr, "unknown window: %s\n", qPrintable(screen));
-  return 2;
+  return RunScreensProgram(argc, argv, {Screens, [] { return shownByMain; }, [] {
+                                          safe.reset();
+                                          mainForm.reset();
+                                        }});
 }

@@ -1,18 +1,11 @@
-// Shows the explorer over a small safe in one of its four view styles and saves a screenshot of
-// it, for people to look at:
-//   kelvane_explorer_screens --list
-//   kelvane_explorer_screens <style>[:de] <picture.png>
-// Prints the size of the window in pixels as WIDTHxHEIGHT once the picture is saved.
-#include <QApplication>
+// The screens program of the explorer (ui/support/screens_program.h), over a small real safe, in
+// each of its four view styles.
 #include <QComboBox>
 #include <QToolButton>
-#include <cstdio>
-#include <map>
 #include <memory>
 
 #include "app/explorer/explorer_fixture.h"
-#include "ui/core/translation.h"
-#include "ui/support/screenshot.h"
+#include "ui/support/screens_program.h"
 #include "ui/support/text_fit.h"
 
 namespace {
@@ -20,11 +13,9 @@ namespace {
 using FileManTesting::WriteFile;
 
 // A real safe with a few folders and files, shown as the main window shows it after a mount.
-class ScreenSafe : public ExplorerTesting::ExplorerTest {
+class ScreenSafe : public TFixtureOutsideTest<ExplorerTesting::ExplorerTest> {
  public:
   ScreenSafe() {
-    SetUpTestSuite();
-    SetUp();
     Engine().MakeDir(u"/Documents");
     Engine().MakeDir(u"/Pictures");
     Engine().MakeDir(u"/Documents/Letters");
@@ -35,52 +26,36 @@ class ScreenSafe : public ExplorerTesting::ExplorerTest {
     WriteFile(Engine(), u"/Documents/notes.rtf", ExplorerTesting::Bytes(900, 5));
     WriteFile(Engine(), u"/Documents/" + LongFileName().toStdU16String(), ExplorerTesting::Bytes(2000, 6));
   }
-  ~ScreenSafe() override { TearDown(); }
-  void TestBody() override {}
 
-  TExplorer& Shown(TViewStyle style) {
+  // The explorer stays the safe's.
+  std::unique_ptr<QWidget> ShownIn(TViewStyle style) {
     Show();
     explorer->cbAddress->setEditText(QStringLiteral("/Documents"));
     explorer->SpeedButton1->click();
     Select({QStringLiteral("minutes.txt"), QStringLiteral("notes.rtf")});
     explorer->SetViewStyle(style);
     explorer->setWindowTitle(QStringLiteral("Tarvix™ Kelvane"));
-    return *explorer;
+    explorer->Retranslate();
+    return nullptr;
   }
+  QWidget* Explorer() const { return explorer.get(); }
 };
 
-const std::map<QString, TViewStyle>& Styles() {
-  static const std::map<QString, TViewStyle> styles = {{QStringLiteral("explorer-icons"), TViewStyle::Icons},
-                                                       {QStringLiteral("explorer-list"), TViewStyle::List},
-                                                       {QStringLiteral("explorer-tiles"), TViewStyle::Tiles},
-                                                       {QStringLiteral("explorer-details"), TViewStyle::Details}};
-  return styles;
+std::unique_ptr<ScreenSafe> safe;
+
+ScreenSafe& Safe() { return MadeOnFirstUse(safe); }
+
+TScreens Screens() {
+  return {
+      {QStringLiteral("explorer-icons"), [] { return Safe().ShownIn(TViewStyle::Icons); }},
+      {QStringLiteral("explorer-list"), [] { return Safe().ShownIn(TViewStyle::List); }},
+      {QStringLiteral("explorer-tiles"), [] { return Safe().ShownIn(TViewStyle::Tiles); }},
+      {QStringLiteral("explorer-details"), [] { return Safe().ShownIn(TViewStyle::Details); }},
+  };
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  const QStringList arguments = QApplication::arguments();
-  if (arguments.size() == 2 && arguments[1] == QStringLiteral("--list")) {
-    for (const auto& [name, style] : Styles()) std::printf("%s %s:de\n", qPrintable(name), qPrintable(name));
-    return 0;
-  }
-  if (arguments.size() != 3) {
-    std::fprintf(stderr, "usage: %s --list | <style>[:de] <picture.png>\n", argv[0]);
-    return 2;
-  }
-  const auto found = Styles().find(arguments[1].section(u':', 0, 0));
-  if (found == Styles().end()) {
-    std::fprintf(stderr, "unknown style: %s\n", qPrintable(arguments[1]));
-    return 2;
-  }
-  const QString language = arguments[1].section(u':', 1, 1);
-  auto safe = std::make_unique<ScreenSafe>();  // its set-up starts in English
-  Translation::UseLanguage(language.isEmpty() ? QStringLiteral("en") : language);
-  TExplorer& explorer = safe->Shown(found->second);
-  explorer.Retranslate();
-  const int result = SaveScreenshot(&explorer, arguments[2]);
-  safe.reset();
-  return result;
+  return RunScreensProgram(argc, argv, {Screens, [] { return Safe().Explorer(); }, [] { safe.reset(); }});
 }
