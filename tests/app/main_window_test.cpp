@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <optional>
 
 #include "app/device/usb_wait.h"
@@ -30,47 +29,11 @@
 #include "ui/core/translation.h"
 #include "ui/help_request.h"
 #include "ui/set_lang.h"
+#include "ui/support/modal_script.h"
 #include "ui/support/modal_watchdog.h"
 #include "ui/support/window_test.h"
 
 namespace {
-
-// Acts on every modal dialog as it appears, by its class name; a dialog without a step is
-// rejected and recorded, so no test ever waits on one.
-class ModalScript : public QObject {
- public:
-  using Step = std::function<void(QDialog&)>;
-  ModalScript() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-  }
-  void On(const char* className, Step step) { steps_[className] = std::move(step); }
-  QStringList Seen;
-
- private:
-  void Poll() {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || dialog == handled_ || !dialog->isVisible()) return;
-    handled_ = dialog;
-    const QString name = QString::fromLatin1(dialog->metaObject()->className());
-    Seen << name;
-    // A moment later, so that the dialog has finished showing itself.
-    QTimer::singleShot(50, dialog, [this, dialog, name] {
-      const auto step = steps_.find(name.toStdString());
-      if (step == steps_.end()) {
-        dialog->reject();
-      } else {
-        step->second(*dialog);
-      }
-    });
-  }
-  // Every modal dialog is this script's to answer: the watchdog keeps still while it lives.
-  ExpectedModal answeredHere_;
-  QTimer timer_;
-  QPointer<QDialog> handled_;
-  std::map<std::string, Step> steps_;
-};
 
 std::string Description(const std::string& serial, const QString& documents) {
   return "serial = " + serial +

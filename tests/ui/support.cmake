@@ -4,6 +4,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 add_library(kelvane_ui_testing STATIC
+  ${KELVANE_TEST_DIR}/support/modal_script.cpp
   ${KELVANE_TEST_DIR}/support/modal_watchdog.cpp
   ${KELVANE_TEST_DIR}/support/scripted_answerer.cpp
   ${KELVANE_TEST_DIR}/support/screens_program.cpp

@@ -3,11 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
-#include <map>
 
 #include "app/ini_section.h"
 #include "app/session/safe_size.h"
@@ -15,44 +13,10 @@
 #include "keystore/ui/confwiz.h"
 #include "platform/support/u3_device_folder.h"
 #include "ui/set_lang.h"
+#include "ui/support/modal_script.h"
 
 namespace SessionTesting {
 namespace {
-
-// Acts on each modal dialog of the start-up as it appears, by its class name; any other is
-// rejected.
-class StartUpScript : public QObject {
- public:
-  using Step = std::function<void(QDialog&)>;
-  StartUpScript() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-  }
-  void On(const char* className, Step step) { steps_[className] = std::move(step); }
-  QStringList Seen;
-
- private:
-  void Poll() {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!dialog || dialog == handled_ || !dialog->isVisible()) return;
-    handled_ = dialog;
-    const QString name = QString::fromLatin1(dialog->metaObject()->className());
-    Seen << name;
-    QTimer::singleShot(50, dialog, [this, dialog, name] {
-      const auto step = steps_.find(name.toStdString());
-      if (step == steps_.end()) {
-        dialog->reject();
-      } else {
-        step->second(*dialog);
-      }
-    });
-  }
-  ExpectedModal answeredHere_;
-  QTimer timer_;
-  QPointer<QDialog> handled_;
-  std::map<std::string, Step> steps_;
-};
 
 class FirstRunTest : public SessionTest {};
 
@@ -65,7 +29,7 @@ TEST_F(FirstRunTest, TheWholeStartUpWritesAKeyFileAFullSizeContainerAndThePrefer
   folder.HoldFifoOpen();
   qputenv("U3_DAPI_CONNECT_STRING", QByteArray::fromStdString(folder.Path()));
   const int sizeMB = MinimumSafeMegabytes() + 1;
-  StartUpScript dialogs;
+  ModalScript dialogs;
   dialogs.On("TfmUSBWait", [&](QDialog& wait) {
     folder.Send("connect stick");
     QTimer::singleShot(10000, &wait, &QDialog::reject);
