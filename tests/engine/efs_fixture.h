@@ -22,15 +22,17 @@ inline constexpr std::string_view kEfsPassphrase = "file system passphrase";
 // Room for the layout (1030 blocks at least) and a few MiB of files.
 inline constexpr uint64_t kEfsDefaultBlocks = 2048;
 
-inline void FormatInto(TEFilesystem& fs, IContainer& container, std::string_view passphrase = kEfsPassphrase) {
-  fs.SetBlockManagerSettings(FastSettings());
+inline void FormatInto(TEFilesystem& fs, IContainer& container, std::string_view passphrase = kEfsPassphrase,
+                       const TBlockManagerSettings& settings = FastSettings()) {
+  fs.SetBlockManagerSettings(settings);
   fs.Init();
   fs.Format(&container, 4096, reinterpret_cast<const uint8_t*>(passphrase.data()),
             static_cast<uint16_t>(passphrase.size()));
 }
 
-inline void MountFrom(TEFilesystem& fs, IContainer& container, std::string_view passphrase = kEfsPassphrase) {
-  fs.SetBlockManagerSettings(FastSettings());
+inline void MountFrom(TEFilesystem& fs, IContainer& container, std::string_view passphrase = kEfsPassphrase,
+                      const TBlockManagerSettings& settings = FastSettings()) {
+  fs.SetBlockManagerSettings(settings);
   fs.Init();
   fs.Mount(&container, reinterpret_cast<const uint8_t*>(passphrase.data()), static_cast<uint16_t>(passphrase.size()));
 }
@@ -98,9 +100,10 @@ void ExpectError(const std::function<void()>& call, std::u16string_view message,
 
 class TEfsTest : public ::testing::Test {
  protected:
-  explicit TEfsTest(uint64_t blocks = kEfsDefaultBlocks) : container_(blocks * 4096) {}
+  explicit TEfsTest(uint64_t blocks = kEfsDefaultBlocks, const TBlockManagerSettings& settings = FastSettings())
+      : container_(blocks * 4096), settings_(settings) {}
 
-  void SetUp() override { FormatInto(fs_, container_); }
+  void SetUp() override { FormatInto(fs_, container_, kEfsPassphrase, settings_); }
   // Whatever a test did, the file system it leaves behind is whole.
   void TearDown() override {
     fs_.Unmount();
@@ -111,7 +114,7 @@ class TEfsTest : public ::testing::Test {
   // A clean unmount, then a mount of what the container holds.
   void Remount() {
     fs_.Unmount();
-    MountFrom(fs_, container_);
+    MountFrom(fs_, container_, kEfsPassphrase, settings_);
   }
 
   void WriteFile(const WideString& path, const std::string& bytes, uint32_t disposition = odCreateOrTruncate) {
@@ -138,6 +141,8 @@ class TEfsTest : public ::testing::Test {
 
   TMemoryContainer container_;
   TEFilesystem fs_;
+  // The block manager's, at the format and at every remount.
+  TBlockManagerSettings settings_;
 };
 
 }  // namespace EFS::Testing

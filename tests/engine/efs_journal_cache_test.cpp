@@ -18,32 +18,10 @@ TBlockManagerSettings WithJournalCache(uint32_t blocks) {
   return settings;
 }
 
-class EfsJournalCache : public ::testing::Test {
+class EfsJournalCache : public TEfsTest {
  protected:
-  EfsJournalCache() : container_(kEfsDefaultBlocks * 4096) {}
+  EfsJournalCache() : TEfsTest(kEfsDefaultBlocks, WithJournalCache(4)) {}
 
-  void SetUp() override {
-    fs_.SetBlockManagerSettings(WithJournalCache(4));
-    fs_.Init();
-    fs_.Format(&container_, 4096, reinterpret_cast<const uint8_t*>(kEfsPassphrase.data()),
-               static_cast<uint16_t>(kEfsPassphrase.size()));
-  }
-  void TearDown() override {
-    fs_.Unmount();
-    const TConsistencyReport report = CheckConsistency(container_, kEfsPassphrase);
-    EXPECT_TRUE(report.Consistent()) << report.Describe();
-  }
-
-  void Remount() {
-    fs_.Unmount();
-    fs_.SetBlockManagerSettings(WithJournalCache(4));
-    fs_.Init();
-    fs_.Mount(&container_, reinterpret_cast<const uint8_t*>(kEfsPassphrase.data()),
-              static_cast<uint16_t>(kEfsPassphrase.size()));
-  }
-
-  void WriteFile(const WideString& path, const std::string& bytes) { WriteWholeFile(fs_, path, bytes); }
-  std::string ReadFile(const WideString& path) { return ReadWholeFile(fs_, path); }
   std::map<WideString, std::string> ListFolder(const WideString& folder) {
     std::map<WideString, std::string> found;
     EFS_FIND_DATA data;
@@ -63,8 +41,6 @@ class EfsJournalCache : public ::testing::Test {
   static WideString Folder(int i) { return u"/d" + Platform::FromUtf8(std::to_string(i)); }
 
   static constexpr int kFolders = 6;
-  TMemoryContainer container_;
-  TEFilesystem fs_;
 };
 
 TEST_F(EfsJournalCache, FoldersAndFilesReadBackWhileTheirBlocksComeAndGo) {

@@ -59,27 +59,9 @@ TBlockManagerSettings WithBudget(uint64_t blocks) {
   return settings;
 }
 
-class EfsSmallCache : public ::testing::TestWithParam<uint64_t> {
+class EfsSmallCache : public TEfsTest, public ::testing::WithParamInterface<uint64_t> {
  protected:
-  EfsSmallCache() : container_(8192ull * 4096) {}
-
-  void SetUp() override {
-    fs_.SetBlockManagerSettings(WithBudget(GetParam()));
-    fs_.Init();
-    fs_.Format(&container_, 4096, reinterpret_cast<const uint8_t*>(kEfsPassphrase.data()),
-               static_cast<uint16_t>(kEfsPassphrase.size()));
-  }
-  void TearDown() override {
-    fs_.Unmount();
-    const TConsistencyReport report = CheckConsistency(container_, kEfsPassphrase);
-    EXPECT_TRUE(report.Consistent()) << report.Describe();
-  }
-
-  void WriteFile(const WideString& path, const std::string& bytes) { WriteWholeFile(fs_, path, bytes); }
-  std::string ReadFile(const WideString& path) { return ReadWholeFile(fs_, path); }
-
-  TMemoryContainer container_;
-  TEFilesystem fs_;
+  EfsSmallCache() : TEfsTest(8192, WithBudget(GetParam())) {}
 };
 
 TEST_P(EfsSmallCache, MultiBlockReadsAfterManyCommitsEnd) {
@@ -90,11 +72,7 @@ TEST_P(EfsSmallCache, MultiBlockReadsAfterManyCommitsEnd) {
     WriteFile(u"/small" + Platform::FromUtf8(std::to_string(commit % 20)), Pattern(100 + commit, 's'));
   }
   EXPECT_EQ(ReadFile(u"/big"), big);
-  fs_.Unmount();
-  fs_.SetBlockManagerSettings(WithBudget(GetParam()));
-  fs_.Init();
-  fs_.Mount(&container_, reinterpret_cast<const uint8_t*>(kEfsPassphrase.data()),
-            static_cast<uint16_t>(kEfsPassphrase.size()));
+  Remount();
   EXPECT_EQ(ReadFile(u"/big"), big);
 }
 
