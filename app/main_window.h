@@ -243,6 +243,11 @@ class TfmMain : public TGTForm {
   void ShowAdminCommands(bool visible);
   void AfterMount();
   void ReformatAfterFatalError();
+  // Closes the audit log and unmounts the file system; an engine error is shown and the rest
+  // goes on.
+  void CloseFileSystem();
+  // The window as it is without a safe: nothing listed, the safe's commands off, the explorer told.
+  void ForgetSafe();
   // Format and resize pieces (main_window_rebuild.cpp).
   void TearDownSafe();
   void RebuildSafe(bool formatContainer);

@@ -63,19 +63,8 @@ bool TfmMain::RefuseWhileEditingOutside(const char* message) {
 }
 
 void TfmMain::TearDownSafe() {
-  try {
-    FileMan->CloseLog();
-    if (FileMan->Filesystem->IsMounted()) {
-      FileMan->Filesystem->Unmount();
-    }
-  } catch (const EFS::EFException& e) {
-    InformationBox(QString::fromStdU16String(e.Message));
-  }
-  FileMan->Mounted = false;
-  FileMan->Items.clear();
-  SetSafeCommandsEnabled(false);
-  if (OnListClear) OnListClear();
-  if (OnUnmounted) OnUnmounted();
+  CloseFileSystem();
+  ForgetSafe();
   if (FileMonitor) FileMonitor->ClearItems();
 }
 

@@ -83,6 +83,16 @@ void TfmMain::AfterMount() {
 }
 
 void TfmMain::UnmountSafe() {
+  CloseFileSystem();
+  try {
+    Container.Close();
+  } catch (const EFS::EFException& e) {
+    InformationBox(QString::fromStdU16String(e.Message));
+  }
+  ForgetSafe();
+}
+
+void TfmMain::CloseFileSystem() {
   try {
     FileMan->CloseLog();
     if (FileMan->Filesystem->IsMounted()) {
@@ -91,11 +101,9 @@ void TfmMain::UnmountSafe() {
   } catch (const EFS::EFException& e) {
     InformationBox(QString::fromStdU16String(e.Message));
   }
-  try {
-    Container.Close();
-  } catch (const EFS::EFException& e) {
-    InformationBox(QString::fromStdU16String(e.Message));
-  }
+}
+
+void TfmMain::ForgetSafe() {
   FileMan->Mounted = false;
   FileMan->Items.clear();
   SetSafeCommandsEnabled(false);
