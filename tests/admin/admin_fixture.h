@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "admin/admin_commands.h"
+#include "admin/backup_file.h"
+#include "admin/backup_plan.h"
 #include "admin/file_tree.h"
 #include "engine/winfile_container.h"
 #include "fileman/support/host_folder.h"
@@ -65,6 +67,14 @@ inline TFileTreeItem* Node(QTreeWidget* tree, const QString& path) {
 
 class AdminTest : public FileManTesting::WindowSafeTest {
  protected:
+  // Backs up the whole safe into the file under the passphrase "pw", with room for twenty
+  // blocks of files; false when the backup failed.
+  bool BackUpWholeSafe(const QString& path) {
+    TBackupJob job{path, BackupOverhead::kTotal + 20 * 4096, QStringLiteral("pw"), {}};
+    fileMan->BuildCopyList({QStringLiteral("/")}, job.Operations, QStringLiteral("/"), true);
+    return WriteBackup(*fileMan, job, QuickEngine());
+  }
+
   FileManTesting::THostFolder host;
 };
 

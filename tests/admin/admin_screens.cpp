@@ -11,8 +11,6 @@
 #include "admin/audit_log_model.h"
 #include "admin/audit_log_texts.h"
 #include "admin/audit_log_viewer.h"
-#include "admin/backup_file.h"
-#include "admin/backup_plan.h"
 #include "admin/backup_wizard.h"
 #include "admin/restore_wizard.h"
 #include "admin_fixture.h"
@@ -40,9 +38,7 @@ class ScreenSafe : public TFixtureOutsideTest<AdminTest> {
     fileMan->AddLogEntry(loSecureView, u"/notes.txt", u"");
     fileMan->FlushLog();
     BackupPath = host.Q("safe.tvb");
-    TBackupJob job{BackupPath, BackupOverhead::kTotal + 20 * 4096, QStringLiteral("pw"), {}};
-    fileMan->BuildCopyList({QStringLiteral("/")}, job.Operations, QStringLiteral("/"), true);
-    WriteBackup(*fileMan, job, QuickEngine());
+    BackUpWholeSafe(BackupPath);
   }
   TFileMan& FileMan() { return *fileMan; }
   QString Host() const { return host.Q(); }

@@ -12,8 +12,6 @@
 #include "admin/about_box.h"
 #include "admin/audit_log_model.h"
 #include "admin/audit_log_viewer.h"
-#include "admin/backup_file.h"
-#include "admin/backup_plan.h"
 #include "admin/backup_wizard.h"
 #include "admin/restore_wizard.h"
 #include "admin_fixture.h"
@@ -53,9 +51,7 @@ class AdminTextFitTest : public AdminTest {
 
 TEST_F(AdminTextFitTest, BackupAndRestoreWizards) {
   const QString backupPath = host.Q("fit.tvb");
-  TBackupJob job{backupPath, BackupOverhead::kTotal + 20 * 4096, QStringLiteral("pw"), {}};
-  fileMan->BuildCopyList({QStringLiteral("/")}, job.Operations, QStringLiteral("/"), true);
-  ASSERT_TRUE(WriteBackup(*fileMan, job, QuickEngine()));
+  ASSERT_TRUE(BackUpWholeSafe(backupPath));
   for (const FitCase& fitCase : kFitCases) {
     FitCaseScope scope(fitCase);
     TfmBackup backup;
@@ -160,9 +156,7 @@ TEST_F(AdminTextFitTest, BackupWizardWorksFromTheKeyboard) {
 // A restore chosen with keys alone: the passphrase typed, Space to check, arrows to the folder.
 TEST_F(AdminTextFitTest, RestoreWizardWorksFromTheKeyboard) {
   const QString backupPath = host.Q("keys.tvb");
-  TBackupJob job{backupPath, BackupOverhead::kTotal + 20 * 4096, QStringLiteral("pw"), {}};
-  fileMan->BuildCopyList({QStringLiteral("/")}, job.Operations, QStringLiteral("/"), true);
-  ASSERT_TRUE(WriteBackup(*fileMan, job, QuickEngine()));
+  ASSERT_TRUE(BackUpWholeSafe(backupPath));
   TfmRestore wizard;
   wizard.BackupEngineSettings = QuickEngine();
   wizard.SetFileMan(fileMan.get());
