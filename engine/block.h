@@ -94,7 +94,8 @@ class TBlock {
   uint64_t number_;
   uint16_t size_;
   // The block's I/O event, set while no transfer is under way. A waiter may destroy the block
-  // as soon as it sees the event set: the wake-up that follows touches no memory of the block.
+  // as soon as it sees the event set: the wake-up that follows touches no memory of the block
+  // (the locks and condition variables of the wake-ups are shared by all blocks, see block.cpp).
   std::atomic<uint32_t> idle_{1};
   uint8_t* buffer_;
   bool ownsBuffer_ = true;

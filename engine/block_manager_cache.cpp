@@ -333,14 +333,16 @@ void TBlockManager::FlushAll(std::span<const TBlockRange> skipped) {
   {
     TCritGuard guard(cacheLock_);
     for (TBlock* block : lru_) {
-      const bool write =
-          block->HasFlag(bfDirty) && block->Pins() == 0 && !block->HasFlag(bfBusy) && !isSkipped(block->Number());
+      // Idle, not merely no longer busy: a block whose last transfer has cleared the flag but not
+      // yet signalled its event would have that late signal mark the new write as over.
+      const bool idle = block->IsIdle();
+      const bool write = block->HasFlag(bfDirty) && block->Pins() == 0 && idle && !isSkipped(block->Number());
       if (write) {
         Submit(block, ioWrite, false);
       }
       // A block written here is waited for even when its write is over already: a failure the
       // scheduler met in the meantime must be raised all the same.
-      if (write || block->HasFlag(bfBusy)) {
+      if (write || !idle) {
         block->Pin();
         inFlight.push_back(block);
       }
