@@ -38,6 +38,6 @@ run_tests asan -L 'platform|engine|keystore|fileman|fuzz' -LE soak
 # ThreadSanitizer runs the tests that exercise the engine's threads.
 run_tests tsan -L concurrency --no-tests=ignore
 # libFuzzer runs each engine fuzz target for a fixed number of inputs.
-run_tests fuzz -L libfuzzer
+run_tests fuzz -L libfuzzer -LE soak
 echo "All configurations passed."
 echo "$passed passed, $failed failed"
