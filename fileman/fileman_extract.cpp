@@ -8,12 +8,14 @@
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
 #include "fileman/host_file_mapping.h"
+#include "fileman/host_folder_syncs.h"
 #include "fileman/host_names.h"
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
 #include "fileman/staged_host_file.h"
 #include "platform/file_names.h"
 #include "platform/file_status.h"
+#include "platform/folder_sync.h"
 #include "platform/system_error_text.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
@@ -26,16 +28,30 @@ constexpr TBulkDriverStyle kExtractStyle{.ErrorFormat = N_("Error while Extracti
                                          .QuestionNamesDestination = true,
                                          .ShowsUnhandledExceptions = true};
 
-// A folder that is there is kept; a file or a link in its place is not taken for it.
-void MakeHostFolder(const WideString& destination) {
+// A folder that is there is kept; a file or a link in its place is not taken for it. Whether
+// the folder was made.
+bool MakeHostFolder(const WideString& destination) {
   const std::string path = HostPathBytes(QString::fromStdU16String(destination));
   Platform::TFileStatus status;
   if (Platform::PathStatus(path, Platform::TLinks::Refuse, status) == 0 && status.Kind == Platform::TFileKind::Folder)
-    return;
+    return false;
   if (const int error = Platform::MakeFolder(path, 0777)) {
     throw TFileMan::Err(Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   }
+  return true;
 }
+
+// Points the file manager's extracts at the operation's folder syncs while it runs.
+class TFolderSyncsInUse {
+ public:
+  TFolderSyncsInUse(THostFolderSyncs*& slot, THostFolderSyncs& syncs) : slot_(slot) { slot_ = &syncs; }
+  ~TFolderSyncsInUse() { slot_ = nullptr; }
+  TFolderSyncsInUse(const TFolderSyncsInUse&) = delete;
+  TFolderSyncsInUse& operator=(const TFolderSyncsInUse&) = delete;
+
+ private:
+  THostFolderSyncs*& slot_;
+};
 
 }  // namespace
 
@@ -45,15 +61,24 @@ void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder)
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;
   BuildExtractList(paths, steps, diskFolder);
-  driver.Run(steps, [this](const TFileOperation& step, bool overwrite) {
-    if (step.Destination.empty()) {
-      throw Err(Translation::Translate("This name cannot be used for a file or folder on the PC!").toStdU16String());
-    }
-    if (Filesystem->GetAttributes(step.Source) & EFS::eaDirectory) {
-      MakeHostFolder(step.Destination);
-    } else {
-      ExtractFile(step.Source, step.Destination, overwrite);
-    }
+  THostFolderSyncs folderSyncs;
+  {
+    const TFolderSyncsInUse inUse(hostFolderSyncs_, folderSyncs);
+    driver.Run(steps, [this, &folderSyncs](const TFileOperation& step, bool overwrite) {
+      if (step.Destination.empty()) {
+        throw Err(Translation::Translate("This name cannot be used for a file or folder on the PC!").toStdU16String());
+      }
+      if (Filesystem->GetAttributes(step.Source) & EFS::eaDirectory) {
+        if (MakeHostFolder(step.Destination))
+          folderSyncs.Add(Platform::FolderOf(HostPathBytes(QString::fromStdU16String(step.Destination))), step);
+      } else {
+        ExtractFile(step.Source, step.Destination, overwrite);
+      }
+    });
+  }
+  // Also after a failure or a cancel: the files extracted before it stay, and so must their names.
+  folderSyncs.SyncAll([&driver](const TFileOperation& step, int error) {
+    driver.ShowFailure(step, Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   });
 }
 
@@ -73,7 +98,8 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
         FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
         static_cast<uint64_t>(stream.Size()));
     PumpChunks(
-        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report,
+        TChunkOverlap::WriteBehind);
     // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     EFS::efs_time_t creation = 0, access = 0, modification = 0;
@@ -81,6 +107,11 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
     target.SetTimes(static_cast<uint32_t>(access), static_cast<uint32_t>(modification));
     target.SetAttributes(EfsToWinAttributes(attributes));
-    target.Commit();
+    if (!hostFolderSyncs_) {
+      target.Commit();
+      return;
+    }
+    target.Commit(Platform::TFolderSync::ByCaller);
+    hostFolderSyncs_->Add(Platform::FolderOf(HostPathBytes(destinationPath)), {source, 0, 0, destination});
   });
 }
