@@ -1,7 +1,6 @@
 #include "fileman/chunk_handoff.h"
 
-TChunkHandoff::TChunkHandoff(size_t chunks, size_t chunkBytes)
-    : chunkBytes_(chunkBytes), memory_(chunks * chunkBytes) {
+TChunkHandoff::TChunkHandoff(size_t chunks, size_t chunkBytes) : chunkBytes_(chunkBytes), memory_(chunks * chunkBytes) {
   for (size_t i = 0; i < chunks; ++i) empty_.push_back(memory_.Data() + i * chunkBytes);
 }
 

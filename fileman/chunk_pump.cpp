@@ -35,18 +35,19 @@ uint64_t PumpInTurns(const TChunkReader& read, const TChunkWriter& write, TFileP
 }
 
 // The helper thread of one copy: its body runs at once; whatever it raises is kept for the
-// calling thread. Going out of scope closes the handoff and joins the thread, so that no path out
-// of a copy leaves the helper running over buffers that are gone.
+// calling thread, and the other side learns of it through signalFailure. Going out of scope
+// closes the handoff and joins the thread, so that no path out of a copy leaves the helper
+// running over buffers that are gone.
 class THelperThread {
  public:
-  template <typename Body>
-  THelperThread(TChunkHandoff& handoff, Body body)
-      : handoff_(handoff), thread_([this, body] {
+  template <typename Body, typename Signal>
+  THelperThread(TChunkHandoff& handoff, Body body, Signal signalFailure)
+      : handoff_(handoff), thread_([this, body, signalFailure] {
           try {
             body();
           } catch (...) {
             failure_ = std::current_exception();
-            handoff_.Close();
+            signalFailure();
           }
         }) {}
   ~THelperThread() { Join(); }
@@ -75,15 +76,20 @@ class THelperThread {
 
 uint64_t PumpReadingAhead(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report) {
   TChunkHandoff handoff(kOverlapBuffers, kChunkBytes);
-  THelperThread reader(handoff, [&] {
-    for (uint8_t* buffer; (buffer = handoff.TakeEmpty()) != nullptr;) {
-      const uint64_t count = read(buffer, handoff.ChunkBytes());
-      handoff.PutFull({buffer, count});
-      if (count == 0) return;
-    }
-  });
+  THelperThread reader(
+      handoff,
+      [&] {
+        for (uint8_t* buffer; (buffer = handoff.TakeEmpty()) != nullptr;) {
+          const uint64_t count = read(buffer, handoff.ChunkBytes());
+          handoff.PutFull({buffer, count});
+          if (count == 0) return;
+        }
+      },
+      // The end of the file as far as the writer goes, behind the chunks read before the failure.
+      [&handoff] {
+        handoff.PutFull({nullptr, 0});
+      });
   uint64_t done = 0;
-  // A failed read closes the handoff behind the chunks read before it.
   for (TChunkHandoff::TChunk chunk; handoff.TakeFull(chunk) && chunk.Count > 0;) {
     write(chunk.Data, chunk.Count);
     done += chunk.Count;
@@ -101,15 +107,18 @@ uint64_t PumpReadingAhead(const TChunkReader& read, const TChunkWriter& write, T
 
 uint64_t PumpWritingBehind(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report) {
   TChunkHandoff handoff(kOverlapBuffers, kChunkBytes);
-  THelperThread writer(handoff, [&] {
-    for (TChunkHandoff::TChunk chunk; handoff.TakeFull(chunk) && chunk.Count > 0;) {
-      write(chunk.Data, chunk.Count);
-      handoff.PutEmpty(chunk.Data);
-    }
-  });
+  THelperThread writer(
+      handoff,
+      [&] {
+        for (TChunkHandoff::TChunk chunk; handoff.TakeFull(chunk) && chunk.Count > 0;) {
+          write(chunk.Data, chunk.Count);
+          handoff.PutEmpty(chunk.Data);
+        }
+      },
+      // No buffer comes back: the reader stops at its next wait for one.
+      [&handoff] { handoff.Close(); });
   uint64_t done = 0;
   bool cancelled = false;
-  // A failed write closes the handoff: no buffer comes back then.
   for (uint8_t* buffer; (buffer = handoff.TakeEmpty()) != nullptr;) {
     const uint64_t count = read(buffer, handoff.ChunkBytes());
     handoff.PutFull({buffer, count});

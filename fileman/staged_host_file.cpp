@@ -63,14 +63,16 @@ void TStagedHostFile::SetAttributes(uint32_t win) {
 }
 
 void TStagedHostFile::Commit(Platform::TFolderSync folderSync) {
-  const Platform::TReplaceResult result = replace_.Commit([this] {
-    // The old copy's data would outlive its name; the new copy is complete by now.
-    if (content_ != TStagedContent::ClearCopy || !Platform::IsRegularFile(HostName(target_))) return;
-    try {
-      TShredder().Shred(target_);
-    } catch (const TShredder::Err& error) {
-      throw FileManErrors::Err(error.Message);
-    }
-  }, folderSync);
+  const Platform::TReplaceResult result = replace_.Commit(
+      [this] {
+        // The old copy's data would outlive its name; the new copy is complete by now.
+        if (content_ != TStagedContent::ClearCopy || !Platform::IsRegularFile(HostName(target_))) return;
+        try {
+          TShredder().Shred(target_);
+        } catch (const TShredder::Err& error) {
+          throw FileManErrors::Err(error.Message);
+        }
+      },
+      folderSync);
   if (result.Error) RaiseSystemError(result.Error);
 }

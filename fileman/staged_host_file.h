@@ -39,8 +39,8 @@ class TStagedHostFile {
   void SetAttributes(uint32_t win);
   // Syncs the staging file and renames it over the target (a file or a link is replaced, a
   // folder is not), and syncs the target's folder unless the caller does that for many files at
-  // once (the name is then durable only after the caller's sync). Raises TFileMan::Err with the system's reason, or for a clear copy with the
-  // shredder's when the old copy cannot be shredded; the target then stays, an old clear copy
+  // once (the name is then durable only after the caller's sync). Raises TFileMan::Err with the system's reason, or for
+  // a clear copy with the shredder's when the old copy cannot be shredded; the target then stays, an old clear copy
   // shredded already when only the rename failed.
   void Commit(Platform::TFolderSync folderSync = Platform::TFolderSync::Now);
 
