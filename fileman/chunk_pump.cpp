@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kChunkBytes = 0x400000;
+constexpr size_t kChunkBytes = kPumpChunkBytes;
 // One buffer filled while the other is emptied.
 constexpr size_t kOverlapBuffers = 2;
 

@@ -5,6 +5,7 @@
 // one is written; the safe's side, the progress reports and the cancel stay on the calling thread,
 // and the engine is never called from two threads for one copy.
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -12,6 +13,9 @@ class TFileMan;
 namespace EFS {
 class TEFStream;
 }
+
+// The bytes of a chunk: what a reader is asked for at most.
+inline constexpr size_t kPumpChunkBytes = 0x400000;
 
 // Fills the buffer and returns the bytes it put there; 0 at the end of the file.
 using TChunkReader = std::function<uint64_t(uint8_t* buffer, uint64_t capacity)>;

@@ -24,7 +24,7 @@
 #include "keystore/keysafe.h"
 #include "platform/wide_string.h"
 
-class THostFolderSyncs;
+class TBulkExtract;
 
 class TFileMan {
  public:
@@ -194,6 +194,6 @@ class TFileMan {
 
   // False once the name space was re-rooted at a level folder.
   bool nameSpaceIsRealRoot_ = true;
-  // The folders ExtractItems syncs once it has run its steps; null outside it.
-  THostFolderSyncs* hostFolderSyncs_ = nullptr;
+  // What ExtractItems keeps across its steps; null outside it.
+  TBulkExtract* bulkExtract_ = nullptr;
 };

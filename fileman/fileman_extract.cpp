@@ -1,9 +1,12 @@
 // Extract: items of the safe into a folder on the PC's disk.
 #include <QFile>
 #include <cerrno>
+#include <future>
+#include <utility>
 
 #include "engine/efstream.h"
 #include "fileman/bulk_driver.h"
+#include "fileman/bulk_extract.h"
 #include "fileman/chunk_pump.h"
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
@@ -41,16 +44,16 @@ bool MakeHostFolder(const WideString& destination) {
   return true;
 }
 
-// Points the file manager's extracts at the operation's folder syncs while it runs.
-class TFolderSyncsInUse {
+// Points the file manager's extracts at the operation's own state while it runs.
+class TBulkExtractInUse {
  public:
-  TFolderSyncsInUse(THostFolderSyncs*& slot, THostFolderSyncs& syncs) : slot_(slot) { slot_ = &syncs; }
-  ~TFolderSyncsInUse() { slot_ = nullptr; }
-  TFolderSyncsInUse(const TFolderSyncsInUse&) = delete;
-  TFolderSyncsInUse& operator=(const TFolderSyncsInUse&) = delete;
+  TBulkExtractInUse(TBulkExtract*& slot, TBulkExtract& bulk) : slot_(slot) { slot_ = &bulk; }
+  ~TBulkExtractInUse() { slot_ = nullptr; }
+  TBulkExtractInUse(const TBulkExtractInUse&) = delete;
+  TBulkExtractInUse& operator=(const TBulkExtractInUse&) = delete;
 
  private:
-  THostFolderSyncs*& slot_;
+  TBulkExtract*& slot_;
 };
 
 }  // namespace
@@ -61,23 +64,24 @@ void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder)
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;
   BuildExtractList(paths, steps, diskFolder);
-  THostFolderSyncs folderSyncs;
+  TBulkExtract bulk(*Filesystem, steps, kPumpChunkBytes);
   {
-    const TFolderSyncsInUse inUse(hostFolderSyncs_, folderSyncs);
-    driver.Run(steps, [this, &folderSyncs](const TFileOperation& step, bool overwrite) {
+    const TBulkExtractInUse inUse(bulkExtract_, bulk);
+    driver.Run(steps, [this, &bulk](const TFileOperation& step, bool overwrite) {
+      bulk.StepStarts(step);
       if (step.Destination.empty()) {
         throw Err(Translation::Translate("This name cannot be used for a file or folder on the PC!").toStdU16String());
       }
       if (Filesystem->GetAttributes(step.Source) & EFS::eaDirectory) {
         if (MakeHostFolder(step.Destination))
-          folderSyncs.Add(Platform::FolderOf(HostPathBytes(QString::fromStdU16String(step.Destination))), step);
+          bulk.FolderSyncs().Add(Platform::FolderOf(HostPathBytes(QString::fromStdU16String(step.Destination))), step);
       } else {
         ExtractFile(step.Source, step.Destination, overwrite);
       }
     });
   }
   // Also after a failure or a cancel: the files extracted before it stay, and so must their names.
-  folderSyncs.SyncAll([&driver](const TFileOperation& step, int error) {
+  bulk.FolderSyncs().SyncAll([&driver](const TFileOperation& step, int error) {
     driver.ShowFailure(step, Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   });
 }
@@ -97,8 +101,19 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
         *this,
         FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
         static_cast<uint64_t>(stream.Size()));
+    TChunkReader read = SafeStreamReader(stream);
+    if (bulkExtract_) {
+      read = [&, first = true](uint8_t* buffer, uint64_t capacity) mutable {
+        uint64_t count = 0;
+        if (std::exchange(first, false) && bulkExtract_->TakeFirstChunk(source, buffer, count)) {
+          stream.Seek(static_cast<int64_t>(count), EFS::TEFStream::TSeekOrigin::soBeginning);
+          return count;
+        }
+        return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
+      };
+    }
     PumpChunks(
-        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report,
+        read, [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report,
         TChunkOverlap::WriteBehind);
     // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
@@ -107,11 +122,15 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
     target.SetTimes(static_cast<uint32_t>(access), static_cast<uint32_t>(modification));
     target.SetAttributes(EfsToWinAttributes(attributes));
-    if (!hostFolderSyncs_) {
+    if (!bulkExtract_) {
       target.Commit();
       return;
     }
-    target.Commit(Platform::TFolderSync::ByCaller);
-    hostFolderSyncs_->Add(Platform::FolderOf(HostPathBytes(destinationPath)), {source, 0, 0, destination});
+    // The disk makes this file durable while the safe gives the next one's first chunk.
+    std::future<void> committed =
+        std::async(std::launch::async, [&target] { target.Commit(Platform::TFolderSync::ByCaller); });
+    bulkExtract_->ReadAheadNext();
+    committed.get();
+    bulkExtract_->FolderSyncs().Add(Platform::FolderOf(HostPathBytes(destinationPath)), {source, 0, 0, destination});
   });
 }

@@ -31,6 +31,11 @@ int StartWriteback(int handle, int64_t offset, uint64_t count) {
   return done == 0 ? 0 : errno;
 }
 
+int DropCachedPages(int handle) {
+  if (::fdatasync(handle) != 0) return errno;
+  return ::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED);
+}
+
 int CloseFile(int handle) { return ::close(handle) == 0 ? 0 : errno; }
 
 TUnbufferedOpen OpenUnbuffered(const std::string& path, unsigned flags) {
