@@ -65,8 +65,11 @@ void Figure(const std::string& name, double value, const std::string& engineName
     line.Number("engine_cipher_encrypt_all_cores_mib_s", machine.cipherEncrypt)
         .Number("disk_write_through_4_mib_mib_s", machine.diskWrite);
   } else {
+    // An extract writes to the same disk as well: where its write rate is below the engine's
+    // read rate, the disk is what holds the extract back.
     line.Number("engine_cipher_decrypt_all_cores_mib_s", machine.cipherDecrypt)
-        .Number("disk_read_4_mib_queue_depth_8_mib_s", machine.diskRead);
+        .Number("disk_read_4_mib_queue_depth_8_mib_s", machine.diskRead)
+        .Number("disk_write_through_4_mib_mib_s", machine.diskWrite);
   }
   line.Text("aim", "at least").Print();
 }

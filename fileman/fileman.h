@@ -4,7 +4,8 @@
 // the listing of the current folder and runs the operations on files of the safe. It shows
 // nothing itself: it reports through eight callbacks and asks through its prompt. Everything
 // here runs on the user-interface thread; only the disk side of a copy across the border of the
-// safe runs beside it, on a helper thread of that copy (chunk_pump.h).
+// safe (its reads, writes and syncs of host files) runs beside it, on helper threads of that copy
+// (chunk_pump.h, fileman_extract.cpp), and the engine is called from this thread alone.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
