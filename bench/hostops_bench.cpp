@@ -1,15 +1,17 @@
-// Upload and extract through the file manager over a real container file: 1 GiB of mixed files
-// (one large file of three quarters, and 64 KiB files in folders for the rest) uploaded from a
-// host folder into the safe and extracted again into another, the large file and the folder of
-// small ones as two items. Each rate stands beside the limit of the machine measured in the same
-// run: the engine's block cipher path on every core the process may use, and the disk (4 MiB
-// written through, or read eight at a time); the engine's own write or read rate of the same
-// files, through TEFilesystem directly, is printed beside them, so that what the file manager
-// costs on top of the engine shows too. The container is written out before it is formatted,
+// Upload and extract through the file manager over a real container file: one large file
+// (1 GiB by default) and 1000 files of 64 KiB in folders, uploaded from a host folder into the
+// safe and extracted again into another, the large file and the folder of small ones as two items.
+// The limit of each figure is the engine's own rate for the same files, through TEFilesystem
+// directly, measured in the same run: the engine's write rate with its flush for uploads, its
+// cold read rate for extracts (the better of two rounds); the file manager should lose little on top
+// of it. Beside it stand the machine's limits from the shared probes: the engine's block cipher
+// path on every core the process may use, and the disk written through in 4 MiB transfers or
+// read in 4 MiB transfers eight at a time. The container is written out before it is formatted,
 // the host files are dropped from the page cache once written, every read phase starts after a
-// remount, and every write phase ends with its flush (the safe's, or the host's for extracts).
+// remount, and every write phase ends with what makes it durable: the safe's flush for uploads,
+// the file manager's own syncs of every extracted file and folder for extracts.
 //
-//   hostops_bench [folder for the container and the host files, default "."] [MiB, default 1024]
+//   hostops_bench [folder for the container and the host files, default "."] [large file in MiB, default 1024]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,20 +38,40 @@ namespace {
 using Bench::kMiB;
 constexpr size_t kChunk = 4 * 1024 * 1024;
 constexpr uint64_t kSmallFileSize = 64 * 1024;
+constexpr int kSmallFiles = 1000;
 constexpr int kSmallFolders = 16;
+constexpr int kEngineRounds = 2;
 const uint8_t kPassphrase[] = "benchmark passphrase";
 
-// The limit of a phase: its name and MiB/s.
-struct TLimit {
-  const char* name;
-  double rate;
+// The machine's limits, printed beside each figure.
+struct TMachineLimits {
+  double cipherEncrypt;
+  double cipherDecrypt;
+  double diskWrite;
+  double diskRead;
 };
 
-void Figure(const std::string& name, double value, const TLimit& limit, const std::string& engineName, double engine) {
-  Bench::FigureLine({"hostops", name, value, "MiB/s", limit.name, limit.rate})
-      .Number(engineName, engine)
-      .Text("aim", "at least")
-      .Print();
+// What a file manager rate should reach, as a share of the engine's rate for the same files.
+struct TTarget {
+  const char* part;
+  double ratio;
+};
+
+void Figure(const std::string& name, double value, const std::string& engineName, double engine, double target,
+            bool upload, const TMachineLimits& machine) {
+  Bench::TJsonLine line = Bench::FigureLine({"hostops", name, value, "MiB/s", engineName, engine});
+  if (target > 0) line.Number("target_ratio", target, 2);
+  if (upload) {
+    line.Number("engine_cipher_encrypt_all_cores_mib_s", machine.cipherEncrypt)
+        .Number("disk_write_through_4_mib_mib_s", machine.diskWrite);
+  } else {
+    // An extract writes to the same disk as well: where its write rate is below the engine's
+    // read rate, the disk is what holds the extract back.
+    line.Number("engine_cipher_decrypt_all_cores_mib_s", machine.cipherDecrypt)
+        .Number("disk_read_4_mib_queue_depth_8_mib_s", machine.diskRead)
+        .Number("disk_write_through_4_mib_mib_s", machine.diskWrite);
+  }
+  line.Text("aim", "at least").Print();
 }
 
 // One file of the set: its path below the set's root and its size.
@@ -68,10 +90,10 @@ struct TBenchPart {
   double seconds[4] = {};  // engine write, upload, engine read, extract
 };
 
-std::vector<TBenchPart> FileSet(uint64_t totalBytes) {
-  TBenchPart large{"large", "large.bin", {{"large.bin", totalBytes * 3 / 4}}, totalBytes * 3 / 4};
+std::vector<TBenchPart> FileSet(uint64_t largeBytes) {
+  TBenchPart large{"large", "large.bin", {{"large.bin", largeBytes}}, largeBytes};
   TBenchPart small{"small", "small", {}, 0};
-  for (uint64_t i = 0; i < (totalBytes - large.bytes) / kSmallFileSize; ++i) {
+  for (uint64_t i = 0; i < kSmallFiles; ++i) {
     small.files.push_back(
         {"small/s" + std::to_string(i % kSmallFolders) + "/f" + std::to_string(i) + ".bin", kSmallFileSize});
     small.bytes += kSmallFileSize;
@@ -81,19 +103,23 @@ std::vector<TBenchPart> FileSet(uint64_t totalBytes) {
 
 // The rates of one phase pair (engine and file manager) for each part and for the whole set.
 void Figures(const std::vector<TBenchPart>& parts, const char* operation, const char* engineOperation, int engine,
-             int fileManager, const TLimit& limit) {
+             int fileManager, const std::vector<TTarget>& targets, const TMachineLimits& machine) {
+  const bool upload = engine == 0;
   uint64_t bytes = 0;
   double engineSeconds = 0, fileManagerSeconds = 0;
   for (const TBenchPart& part : parts) {
-    Figure(std::string(operation) + "_" + part.name + "_mib_s", part.bytes / kMiB / part.seconds[fileManager], limit,
+    double target = 0;
+    for (const TTarget& candidate : targets)
+      if (std::string(candidate.part) == part.name) target = candidate.ratio;
+    Figure(std::string(operation) + "_" + part.name + "_mib_s", part.bytes / kMiB / part.seconds[fileManager],
            std::string("engine_") + engineOperation + "_" + part.name + "_mib_s",
-           part.bytes / kMiB / part.seconds[engine]);
+           part.bytes / kMiB / part.seconds[engine], target, upload, machine);
     bytes += part.bytes;
     engineSeconds += part.seconds[engine];
     fileManagerSeconds += part.seconds[fileManager];
   }
-  Figure(std::string(operation) + "_mixed_mib_s", bytes / kMiB / fileManagerSeconds, limit,
-         std::string("engine_") + engineOperation + "_mixed_mib_s", bytes / kMiB / engineSeconds);
+  Figure(std::string(operation) + "_mixed_mib_s", bytes / kMiB / fileManagerSeconds,
+         std::string("engine_") + engineOperation + "_mixed_mib_s", bytes / kMiB / engineSeconds, 0, upload, machine);
 }
 
 void FillChunk(std::vector<uint8_t>& chunk, uint64_t seed) {
@@ -172,17 +198,16 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
   const std::string folder = std::filesystem::absolute(argc > 1 ? argv[1] : ".").string();
-  const uint64_t totalBytes = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) * 1024 * 1024;
+  const uint64_t largeBytes = (argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1024) * 1024 * 1024;
   const std::string container = folder + "/hostops_bench.efs";
   const std::string in = folder + "/hostops_bench_in";
   const std::string out = folder + "/hostops_bench_out";
-  std::vector<TBenchPart> parts = FileSet(totalBytes);
+  std::vector<TBenchPart> parts = FileSet(largeBytes);
+  uint64_t totalBytes = 0;
+  for (const TBenchPart& part : parts) totalBytes += part.bytes;
   const Bench::TEngineCipherRates cipher = Bench::EngineCipherRates();
   const Bench::TDiskLimits disk = Bench::MeasureDiskLimits(folder + "/hostops_bench_disk.tmp");
-  const TLimit writeLimit{"min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib",
-                          std::min(cipher.allCores.encrypt, disk.writeMiBs)};
-  const TLimit readLimit{"min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_queue_depth_8",
-                         std::min(cipher.allCores.decrypt, disk.readMiBs)};
+  const TMachineLimits machine{cipher.allCores.encrypt, cipher.allCores.decrypt, disk.writeMiBs, disk.readMiBs};
 
   int status = 0;
   std::filesystem::remove_all(in);
@@ -225,26 +250,28 @@ int main(int argc, char** argv) {
       });
     }
 
+    // Every read starts cold: the remount empties the engine's caches, and the container is
+    // read past the page cache. The extract's syncs of its files and folders are its flush.
+    const auto remount = [&] {
+      fileMan->CloseLog();
+      fs.Unmount();
+      fs.Init();
+      fs.Mount(&file, kPassphrase, sizeof kPassphrase - 1);
+      fileMan->OpenLog();
+    };
     for (TBenchPart& part : parts) {
-      for (int phase : {2, 3}) {
-        fileMan->CloseLog();
-        fs.Unmount();
-        fs.Init();
-        fs.Mount(&file, kPassphrase, sizeof kPassphrase - 1);
-        fileMan->OpenLog();
-        part.seconds[phase] = Bench::Timed([&] {
-          if (phase == 2) {
-            EngineRead(fs, part.files);
-          } else {
-            fileMan->ExtractItems({QString::fromStdString("/" + part.item)}, QString::fromStdString(out));
-            ::sync();
-          }
-        });
+      for (int round = 0; round < kEngineRounds; ++round) {
+        remount();
+        const double seconds = Bench::Timed([&] { EngineRead(fs, part.files); });
+        part.seconds[2] = round == 0 ? seconds : std::min(part.seconds[2], seconds);
       }
+      remount();
+      part.seconds[3] = Bench::Timed(
+          [&] { fileMan->ExtractItems({QString::fromStdString("/" + part.item)}, QString::fromStdString(out)); });
     }
 
-    Figures(parts, "upload", "write", 0, 1, writeLimit);
-    Figures(parts, "extract", "read", 2, 3, readLimit);
+    Figures(parts, "upload", "write", 0, 1, {}, machine);
+    Figures(parts, "extract", "read", 2, 3, {{"large", 0.8}, {"small", 0.5}}, machine);
     if (prompt.boxes > 0 || !SameSizes(out, parts)) {
       std::fprintf(stderr, "the files did not all come back\n");
       status = 1;

@@ -45,11 +45,13 @@ class TBulkDriver {
   // The flag for a step that reports progress itself: a handler that sets it ends the run
   // after that step, as a cancel between files does.
   bool& StopFlag() { return stop_; }
+  // Shows a step's failure in the operation's box and ends the run; also for a failure found
+  // after the steps, which the run's earlier steps share.
+  void ShowFailure(const TFileOperation& step, const WideString& message);
 
  private:
   void RunStep(const TFileOperation& step, const TStepAction& action);
   void AnswerOverwrite(const TFileOperation& step, const TStepAction& action);
-  void ShowFailure(const TFileOperation& step, const WideString& message);
 
   TFileMan& owner_;
   TBulkDriverStyle style_;

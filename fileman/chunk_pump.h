@@ -1,7 +1,11 @@
 #pragma once
-// The copy loop of the files that cross the border of the safe: 4 MiB chunks through one
-// buffer taken from the system, with the file progress reported after each chunk.
+// The copy loop of the files that cross the border of the safe: 4 MiB chunks through buffers
+// taken from the system, with the file progress reported after each chunk. The disk side of a
+// copy may run on a helper thread of its own, so that the next chunk is read while the current
+// one is written; the safe's side, the progress reports and the cancel stay on the calling thread,
+// and the engine is never called from two threads for one copy.
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -9,6 +13,9 @@ class TFileMan;
 namespace EFS {
 class TEFStream;
 }
+
+// The bytes of a chunk: what a reader is asked for at most.
+inline constexpr size_t kPumpChunkBytes = 0x400000;
 
 // Fills the buffer and returns the bytes it put there; 0 at the end of the file.
 using TChunkReader = std::function<uint64_t(uint8_t* buffer, uint64_t capacity)>;
@@ -30,9 +37,21 @@ class TFileProgressReport {
   bool cancel_ = false;
 };
 
+// Which side of a copy runs on the helper thread.
+enum class TChunkOverlap {
+  None,         // reads and writes take turns on the calling thread, through one buffer
+  ReadAhead,    // the helper reads the next chunk while the calling thread writes this one
+  WriteBehind,  // the helper writes this chunk while the calling thread reads the next one
+};
+
 // Copies until the reader reports the end, or until a report after a chunk comes back with the
-// cancel flag set. A null report copies without reports. Returns the bytes copied.
-uint64_t PumpChunks(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report);
+// cancel flag set. A null report copies without reports. Returns the bytes read.
+// With a helper thread, whatever it raises comes out here, on the calling thread, once the
+// helper has stopped; a write that fails behind the reads may come one report late. No chunk is
+// read past a failed read, and the helper is stopped and joined before PumpChunks returns or
+// raises. After a cancel, chunks not yet written are left unwritten.
+uint64_t PumpChunks(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report,
+                    TChunkOverlap overlap = TChunkOverlap::None);
 
 // Reads a stream of the safe from its position on, as PumpChunks asks for it.
 TChunkReader SafeStreamReader(EFS::TEFStream& stream);

@@ -3,7 +3,9 @@
 // engine, the key store of the logged-in user, the icon cache and the audit log stream, keeps
 // the listing of the current folder and runs the operations on files of the safe. It shows
 // nothing itself: it reports through eight callbacks and asks through its prompt. Everything
-// here runs on the user-interface thread.
+// here runs on the user-interface thread; only the disk side of a copy across the border of the
+// safe (its reads, writes and syncs of host files) runs beside it, on helper threads of that copy
+// (chunk_pump.h, fileman_extract.cpp), and the engine is called from this thread alone.
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -22,6 +24,8 @@
 #include "keystore/keyacl.h"
 #include "keystore/keysafe.h"
 #include "platform/wide_string.h"
+
+class TBulkExtract;
 
 class TFileMan {
  public:
@@ -135,7 +139,8 @@ class TFileMan {
   // A step per listed item and per item below a listed folder; a name that cannot name an
   // item on the disk leaves its step's destination empty, and its contents out.
   void BuildExtractList(const QStringList& paths, std::vector<TFileOperation>& steps, const QString& diskFolder);
-  // Raises Err, EFileExistsErr; engine and disk errors arrive as Err with their message.
+  // Raises Err, EFileExistsErr; engine and disk errors arrive as Err with their message. The
+  // file and its name are durable when it returns, or, inside ExtractItems, when that ends.
   void ExtractFile(const WideString& source, const WideString& destination, bool overwrite);
   // The clear copy (owner's access only) of a file of the current folder, for an outside
   // program, as an operation of its own. Asks before replacing an existing copy.
@@ -190,4 +195,6 @@ class TFileMan {
 
   // False once the name space was re-rooted at a level folder.
   bool nameSpaceIsRealRoot_ = true;
+  // What ExtractItems keeps across its steps; null outside it.
+  TBulkExtract* bulkExtract_ = nullptr;
 };

@@ -1,19 +1,24 @@
 // Extract: items of the safe into a folder on the PC's disk.
 #include <QFile>
 #include <cerrno>
+#include <future>
+#include <utility>
 
 #include "engine/efstream.h"
 #include "fileman/bulk_driver.h"
+#include "fileman/bulk_extract.h"
 #include "fileman/chunk_pump.h"
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
 #include "fileman/host_file_mapping.h"
+#include "fileman/host_folder_syncs.h"
 #include "fileman/host_names.h"
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
 #include "fileman/staged_host_file.h"
 #include "platform/file_names.h"
 #include "platform/file_status.h"
+#include "platform/folder_sync.h"
 #include "platform/system_error_text.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
@@ -26,16 +31,30 @@ constexpr TBulkDriverStyle kExtractStyle{.ErrorFormat = N_("Error while Extracti
                                          .QuestionNamesDestination = true,
                                          .ShowsUnhandledExceptions = true};
 
-// A folder that is there is kept; a file or a link in its place is not taken for it.
-void MakeHostFolder(const WideString& destination) {
+// A folder that is there is kept; a file or a link in its place is not taken for it. Whether
+// the folder was made.
+bool MakeHostFolder(const WideString& destination) {
   const std::string path = HostPathBytes(QString::fromStdU16String(destination));
   Platform::TFileStatus status;
   if (Platform::PathStatus(path, Platform::TLinks::Refuse, status) == 0 && status.Kind == Platform::TFileKind::Folder)
-    return;
+    return false;
   if (const int error = Platform::MakeFolder(path, 0777)) {
     throw TFileMan::Err(Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   }
+  return true;
 }
+
+// Points the file manager's extracts at the operation's own state while it runs.
+class TBulkExtractInUse {
+ public:
+  TBulkExtractInUse(TBulkExtract*& slot, TBulkExtract& bulk) : slot_(slot) { slot_ = &bulk; }
+  ~TBulkExtractInUse() { slot_ = nullptr; }
+  TBulkExtractInUse(const TBulkExtractInUse&) = delete;
+  TBulkExtractInUse& operator=(const TBulkExtractInUse&) = delete;
+
+ private:
+  TBulkExtract*& slot_;
+};
 
 }  // namespace
 
@@ -45,15 +64,25 @@ void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder)
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;
   BuildExtractList(paths, steps, diskFolder);
-  driver.Run(steps, [this](const TFileOperation& step, bool overwrite) {
-    if (step.Destination.empty()) {
-      throw Err(Translation::Translate("This name cannot be used for a file or folder on the PC!").toStdU16String());
-    }
-    if (Filesystem->GetAttributes(step.Source) & EFS::eaDirectory) {
-      MakeHostFolder(step.Destination);
-    } else {
-      ExtractFile(step.Source, step.Destination, overwrite);
-    }
+  TBulkExtract bulk(*Filesystem, steps, kPumpChunkBytes);
+  {
+    const TBulkExtractInUse inUse(bulkExtract_, bulk);
+    driver.Run(steps, [this, &bulk](const TFileOperation& step, bool overwrite) {
+      bulk.StepStarts(step);
+      if (step.Destination.empty()) {
+        throw Err(Translation::Translate("This name cannot be used for a file or folder on the PC!").toStdU16String());
+      }
+      if (Filesystem->GetAttributes(step.Source) & EFS::eaDirectory) {
+        if (MakeHostFolder(step.Destination))
+          bulk.FolderSyncs().Add(Platform::FolderOf(HostPathBytes(QString::fromStdU16String(step.Destination))), step);
+      } else {
+        ExtractFile(step.Source, step.Destination, overwrite);
+      }
+    });
+  }
+  // Also after a failure or a cancel: the files extracted before it stay, and so must their names.
+  bulk.FolderSyncs().SyncAll([&driver](const TFileOperation& step, int error) {
+    driver.ShowFailure(step, Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   });
 }
 
@@ -72,8 +101,20 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
         *this,
         FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
         static_cast<uint64_t>(stream.Size()));
+    TChunkReader read = SafeStreamReader(stream);
+    if (bulkExtract_) {
+      read = [&, first = true](uint8_t* buffer, uint64_t capacity) mutable {
+        uint64_t count = 0;
+        if (std::exchange(first, false) && bulkExtract_->TakeFirstChunk(source, buffer, count)) {
+          stream.Seek(static_cast<int64_t>(count), EFS::TEFStream::TSeekOrigin::soBeginning);
+          return count;
+        }
+        return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
+      };
+    }
     PumpChunks(
-        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+        read, [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report,
+        TChunkOverlap::WriteBehind);
     // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     EFS::efs_time_t creation = 0, access = 0, modification = 0;
@@ -81,6 +122,15 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
     target.SetTimes(static_cast<uint32_t>(access), static_cast<uint32_t>(modification));
     target.SetAttributes(EfsToWinAttributes(attributes));
-    target.Commit();
+    if (!bulkExtract_) {
+      target.Commit();
+      return;
+    }
+    // The disk makes this file durable while the safe gives the next one's first chunk.
+    std::future<void> committed =
+        std::async(std::launch::async, [&target] { target.Commit(Platform::TFolderSync::ByCaller); });
+    bulkExtract_->ReadAheadNext();
+    committed.get();
+    bulkExtract_->FolderSyncs().Add(Platform::FolderOf(HostPathBytes(destinationPath)), {source, 0, 0, destination});
   });
 }

@@ -48,7 +48,10 @@ TStagedHostFile::~TStagedHostFile() {
 }
 
 void TStagedHostFile::Write(const uint8_t* data, size_t count) {
+  const int64_t offset = replace_.Written();
   if (const int error = replace_.Write(data, count)) RaiseSystemError(error);
+  // Only a hint: the sync in Commit is what makes the bytes durable.
+  Platform::StartWriteback(replace_.Handle(), offset, count);
 }
 
 void TStagedHostFile::SetTimes(int64_t access, int64_t modification) {
@@ -59,15 +62,17 @@ void TStagedHostFile::SetAttributes(uint32_t win) {
   if (!ApplyDiskAttributes(staging_, win)) RaiseSystemError(EPERM);
 }
 
-void TStagedHostFile::Commit() {
-  const Platform::TReplaceResult result = replace_.Commit([this] {
-    // The old copy's data would outlive its name; the new copy is complete by now.
-    if (content_ != TStagedContent::ClearCopy || !Platform::IsRegularFile(HostName(target_))) return;
-    try {
-      TShredder().Shred(target_);
-    } catch (const TShredder::Err& error) {
-      throw FileManErrors::Err(error.Message);
-    }
-  });
+void TStagedHostFile::Commit(Platform::TFolderSync folderSync) {
+  const Platform::TReplaceResult result = replace_.Commit(
+      [this] {
+        // The old copy's data would outlive its name; the new copy is complete by now.
+        if (content_ != TStagedContent::ClearCopy || !Platform::IsRegularFile(HostName(target_))) return;
+        try {
+          TShredder().Shred(target_);
+        } catch (const TShredder::Err& error) {
+          throw FileManErrors::Err(error.Message);
+        }
+      },
+      folderSync);
   if (result.Error) RaiseSystemError(result.Error);
 }

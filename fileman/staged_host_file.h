@@ -29,17 +29,20 @@ class TStagedHostFile {
   TStagedHostFile(const TStagedHostFile&) = delete;
   TStagedHostFile& operator=(const TStagedHostFile&) = delete;
 
-  // Appends the bytes; raises TFileMan::Err with the system's reason when the disk refuses them.
+  // Appends the bytes and starts them on their way to the disk, so that Commit's sync finds
+  // little left to do; raises TFileMan::Err with the system's reason when the disk refuses them.
+  // May run on another thread than the rest, one call at a time.
   void Write(const uint8_t* data, size_t count);
   // Seconds since 1970; the disk keeps no settable creation time.
   void SetTimes(int64_t access, int64_t modification);
   // Gives the new version the read-only bit of a Windows attribute word.
   void SetAttributes(uint32_t win);
   // Syncs the staging file and renames it over the target (a file or a link is replaced, a
-  // folder is not). Raises TFileMan::Err with the system's reason, or for a clear copy with the
-  // shredder's when the old copy cannot be shredded; the target then stays, an old clear copy
+  // folder is not), and syncs the target's folder unless the caller does that for many files at
+  // once (the name is then durable only after the caller's sync). Raises TFileMan::Err with the system's reason, or for
+  // a clear copy with the shredder's when the old copy cannot be shredded; the target then stays, an old clear copy
   // shredded already when only the rename failed.
-  void Commit();
+  void Commit(Platform::TFolderSync folderSync = Platform::TFolderSync::Now);
 
  private:
   QString target_;

@@ -40,7 +40,7 @@ int TAtomicReplace::Write(const void* data, size_t count) {
   return 0;
 }
 
-TReplaceResult TAtomicReplace::Commit(const std::function<void()>& beforeRename) {
+TReplaceResult TAtomicReplace::Commit(const std::function<void()>& beforeRename, TFolderSync folderSync) {
   if (handle_ < 0) return {TReplaceStep::Sync, EBADF};
   int error = Fault(TReplaceStep::Sync);
   if (!error && ::fsync(handle_) != 0) error = errno;
@@ -53,6 +53,7 @@ TReplaceResult TAtomicReplace::Commit(const std::function<void()>& beforeRename)
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return {TReplaceStep::Rename, errno};
   temporary_.clear();
 
+  if (folderSync == TFolderSync::ByCaller) return {TReplaceStep::Rename, 0};
   if (!(error = Fault(TReplaceStep::SyncFolder))) error = SyncFolder(FolderOf(target_));
   return {TReplaceStep::SyncFolder, error};
 }

@@ -23,6 +23,10 @@ enum class TReplaceStep { Create, Write, Sync, Rename, SyncFolder };
 // returned it. Lets tests fail a replacement at every point.
 using TReplaceFaultHook = std::function<int(TReplaceStep)>;
 
+// Who syncs the target's folder after the rename: the replacement itself, or the caller that
+// renames many files into one folder and syncs it once when they are all there.
+enum class TFolderSync { Now, ByCaller };
+
 // Error is 0 when the step succeeded, else the errno of the step that failed.
 struct TReplaceResult {
   TReplaceStep Step = TReplaceStep::SyncFolder;
@@ -44,10 +48,12 @@ class TAtomicReplace {
   int Write(const void* data, size_t count);
   // Syncs and closes the temporary file, runs beforeRename (which may raise; the temporary file
   // then stays pending), renames it over the target (a file or a link is replaced, a folder is
-  // not) and syncs the folder. The target keeps its old version when a step before the rename
-  // fails; a failed folder sync comes with the new version in place.
-  TReplaceResult Commit(const std::function<void()>& beforeRename = {});
+  // not) and syncs the folder unless the caller does. The target keeps its old version when a
+  // step before the rename fails; a failed folder sync comes with the new version in place.
+  TReplaceResult Commit(const std::function<void()>& beforeRename = {}, TFolderSync folderSync = TFolderSync::Now);
 
+  // The bytes appended so far.
+  int64_t Written() const { return written_; }
   // The open temporary file, -1 once it is closed.
   int Handle() const { return handle_; }
   const std::string& TemporaryPath() const { return temporary_; }

@@ -25,6 +25,17 @@ int OpenFile(const std::string& path, unsigned flags) { return ::open(path.c_str
 
 int SyncFile(int handle) { return ::fsync(handle) == 0 ? 0 : errno; }
 
+int StartWriteback(int handle, int64_t offset, uint64_t count) {
+  const int done =
+      ::sync_file_range(handle, static_cast<off_t>(offset), static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+  return done == 0 ? 0 : errno;
+}
+
+int DropCachedPages(int handle) {
+  if (::fdatasync(handle) != 0) return errno;
+  return ::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED);
+}
+
 int CloseFile(int handle) { return ::close(handle) == 0 ? 0 : errno; }
 
 TUnbufferedOpen OpenUnbuffered(const std::string& path, unsigned flags) {

@@ -25,6 +25,14 @@ int OpenFile(const std::string& path, unsigned flags);
 // Makes everything written to the open file durable: 0 or the errno of the failure.
 int SyncFile(int handle);
 
+// Starts writing the bytes of the range to the disk without waiting for them, so that a later
+// SyncFile has less left to wait for. Only a hint: 0, or the errno where the system refuses it.
+int StartWriteback(int handle, int64_t offset, uint64_t count);
+
+// Writes the open file's dirty pages out and drops all its pages from the system's cache, so
+// that the next read of it comes from the disk: 0 or the errno of the failure.
+int DropCachedPages(int handle);
+
 // Closes a descriptor: 0, or the errno of the close (a late write error of a network disk).
 int CloseFile(int handle);
 

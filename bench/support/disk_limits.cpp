@@ -14,6 +14,8 @@
 
 #include "bench/support/bench_clock.h"
 #include "bench/support/container_file.h"
+#include "platform/host_file.h"
+#include "platform/raii.h"
 
 namespace Bench {
 
@@ -119,11 +121,8 @@ double RandomRate(int handle, const std::string& path, uint64_t bytes, bool writ
 }  // namespace
 
 bool DropCachedPages(const std::string& path) {
-  const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle < 0) return false;
-  const bool dropped = ::fdatasync(handle) == 0 && ::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED) == 0;
-  ::close(handle);
-  return dropped;
+  const TSysHandleRAII handle(Platform::OpenFile(path, Platform::kOpenRead));
+  return handle.Handle() >= 0 && Platform::DropCachedPages(handle.Handle()) == 0;
 }
 
 TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes) {

@@ -222,6 +222,28 @@ TEST_F(ExtractTest, FailingCreateIsReported) {
             (std::vector<std::string>{ExtractError("/a.txt", "/proc/self/a.txt", "No such file or directory")}));
 }
 
+// The names of a bulk extract become durable together, one sync per folder when the steps are
+// done: a folder that cannot be synced then is shown in the operation's box with the last step
+// that put a name in it, and the files of the other folders stay.
+TEST_F(ExtractTest, FolderThatCannotBeSyncedAtTheEndIsReported) {
+  Engine().MakeDir(u"/x");
+  Engine().MakeDir(u"/x/a");
+  Engine().MakeDir(u"/x/b");
+  PutSafeBytes(u"/x/a/gone.txt", Pattern(10, 71));
+  PutSafeBytes(u"/x/b/kept.txt", Pattern(10, 72));
+  cancelAt = [this](const TFileReport& report) {
+    if (report.text.starts_with("/x/b/kept.txt to ")) std::filesystem::remove_all(host / "x/a");
+    return false;
+  };
+  prompt.Answer({TPromptButton::OK});
+  fileMan->ExtractItems({QStringLiteral("/x")}, host.Q());
+
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{ExtractError("/x/a/gone.txt", host / "x/a/gone.txt",
+                                                               "No such file or directory")}));
+  EXPECT_EQ(ReadHostFile(host / "x/b/kept.txt"), Pattern(10, 72));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Extracting Files", "end"}));
+}
+
 // A folder that cannot be made is reported, and neither a file nor a link in its place is
 // taken for it: nothing lands outside the chosen folder.
 TEST_F(ExtractTest, FolderThatCannotBeMadeIsReported) {
