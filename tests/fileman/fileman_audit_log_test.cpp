@@ -5,11 +5,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
-#include <ctime>
 #include <span>
 
 #include "fileman/audit_log_codec.h"
 #include "fileman/support/safe_fixture.h"
+#include "platform/wall_clock.h"
 
 namespace {
 
@@ -92,10 +92,11 @@ TEST_F(AuditLogTest, OneRecordWithEveryFieldInPlace) {
   fileMan->KeySafe->Level = TAccessLevel::Private;
   fileMan->BeginLogSession();
   fileMan->IPAddress = QStringLiteral("192.168.7.21");
-  const auto before = static_cast<int32_t>(std::time(nullptr));
+  // The clock the log stamps with: time() reads a coarser clock that can lag it by a tick.
+  const auto before = static_cast<int32_t>(Platform::WallClockSeconds());
   fileMan->AddLogEntryW(loUpload, QStringLiteral("/home/user/Bericht \u00fcber \U0001F600.txt"),
                         QStringLiteral("/Private/Bericht.txt"));
-  const auto after = static_cast<int32_t>(std::time(nullptr));
+  const auto after = static_cast<int32_t>(Platform::WallClockSeconds());
   EXPECT_EQ(fileMan->PendingLog.size(), 1u);
   fileMan->FlushLog();
 

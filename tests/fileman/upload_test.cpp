@@ -12,6 +12,7 @@
 #include "fileman/host_names.h"
 #include "fileman/support/host_ops_fixture.h"
 #include "fileman/support/qt_printers.h"
+#include "platform/wall_clock.h"
 
 namespace {
 
@@ -124,7 +125,8 @@ TEST_F(UploadTest, TimesAndAttributesComeAlong) {
   // the modification time.
   if (creation != modification) {
     EXPECT_GE(creation, before);
-    EXPECT_LE(creation, std::time(nullptr));
+    // The engine's clock, not time(): that one is coarser and can lag it by a tick.
+    EXPECT_LE(creation, Platform::WallClockSeconds());
   }
   ASSERT_TRUE(Engine().GetTimes(u"/future.txt", &creation, &access, &modification));
   EXPECT_EQ(access, 0x7FFF492F);
