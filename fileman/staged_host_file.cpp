@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "fileman/chunk_pump.h"
 #include "fileman/fileman_errors.h"
 #include "fileman/host_file_mapping.h"
 #include "fileman/host_names.h"
@@ -49,7 +50,10 @@ TStagedHostFile::~TStagedHostFile() {
 
 void TStagedHostFile::Write(const uint8_t* data, size_t count) {
   const int64_t offset = replace_.Written();
-  if (const int error = replace_.Write(data, count)) RaiseSystemError(error);
+  // A small file is left to the cache: waiting for the disk would cost it more than the copy.
+  const bool large = offset > 0 || count >= kPumpChunkBytes;
+  if (const int error = large ? replace_.WriteUncached(data, count) : replace_.Write(data, count))
+    RaiseSystemError(error);
   // Only a hint: the sync in Commit is what makes the bytes durable.
   Platform::StartWriteback(replace_.Handle(), offset, count);
 }

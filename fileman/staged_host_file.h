@@ -31,6 +31,7 @@ class TStagedHostFile {
 
   // Appends the bytes and starts them on their way to the disk, so that Commit's sync finds
   // little left to do; raises TFileMan::Err with the system's reason when the disk refuses them.
+  // A file of a chunk or more goes past the system's cache where the file system allows it.
   // May run on another thread than the rest, one call at a time.
   void Write(const uint8_t* data, size_t count);
   // Seconds since 1970; the disk keeps no settable creation time.

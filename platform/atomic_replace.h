@@ -17,7 +17,9 @@
 
 namespace Platform {
 
-enum class TReplaceStep { Create, Write, Sync, Rename, SyncFolder };
+// OpenUncached opens the temporary file once more to write past the system's cache; its failure
+// only sends the writes through the cache.
+enum class TReplaceStep { Create, Write, Sync, Rename, SyncFolder, OpenUncached };
 
 // Called before each step: a non-zero errno value makes that step fail as if the system had
 // returned it. Lets tests fail a replacement at every point.
@@ -46,6 +48,14 @@ class TAtomicReplace {
   int Create(const std::string& temporary, unsigned permissions);
   // Appends the bytes to the temporary file: 0 or the errno of the failure.
   int Write(const void* data, size_t count);
+  // Appends the bytes as Write does, but past the system's cache where the file system allows it:
+  // the whole blocks of a write that starts on a block of the file and of memory go straight to
+  // the disk, the rest through the cache. A large file then neither waits for the cache to take
+  // it nor pushes everything else out of it. Where the file system refuses that (tmpfs, some
+  // FUSE), this write and all later ones go through the cache.
+  int WriteUncached(const void* data, size_t count);
+  // The block that a write past the cache must start on and be made of, in the file and in memory.
+  static constexpr size_t kUncachedBlock = 4096;
   // Syncs and closes the temporary file, runs beforeRename (which may raise; the temporary file
   // then stays pending), renames it over the target (a file or a link is replaced, a folder is
   // not) and syncs the folder unless the caller does. The target keeps its old version when a
@@ -57,6 +67,8 @@ class TAtomicReplace {
   // The open temporary file, -1 once it is closed.
   int Handle() const { return handle_; }
   const std::string& TemporaryPath() const { return temporary_; }
+  // Whether bytes of the temporary file went to the disk past the system's cache.
+  bool WroteUncached() const { return wroteUncached_; }
   // Whether a temporary file is there that has not taken the target's place.
   bool Pending() const { return !temporary_.empty(); }
   // Closes the temporary file without committing it; its name stays until the object goes.
@@ -66,12 +78,19 @@ class TAtomicReplace {
 
  private:
   int Fault(TReplaceStep step) const { return fault_ ? fault_(step) : 0; }
+  // Opens the second descriptor that writes past the cache, once; false where there is none.
+  bool OpenUncached();
+  void CloseUncached();
 
   std::string target_;
   TReplaceFaultHook fault_;
   std::string temporary_;
   int handle_ = -1;
   int64_t written_ = 0;
+  // The temporary file opened once more, past the cache; -1 until a write asks for it.
+  int uncached_ = -1;
+  bool uncachedRefused_ = false;
+  bool wroteUncached_ = false;
 };
 
 }  // namespace Platform

@@ -151,6 +151,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExtractOverwrite,
                                            TOverwriteCase{"Cancel", {TPromptButton::Cancel}, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A large file goes past the disk's cache where the file system allows it, and through the cache
+// where it does not (an older kernel's tmpfs): either way it arrives byte for byte, its tail not a
+// whole number of disk blocks, over an old version of it.
+TEST_F(ExtractTest, LargeFileWithAnUnevenTailArrivesByteForByteOnEveryDisk) {
+  const std::vector<uint8_t> large = Pattern(2 * kChunk + 3 * 4096 + 123, 41);
+  PutSafeBytes(u"/large.bin", large);
+  size_t overwrites = 0;
+  for (const std::string& parent : {std::string(), std::string("/dev/shm")}) {
+    if (!parent.empty() && ::access(parent.c_str(), W_OK) != 0) continue;
+    ++overwrites;
+    const THostFolder folder(parent);
+    WriteHostFile(folder / "large.bin", Pattern(5000, 42));
+    prompt.Answer({TPromptButton::Yes});
+    fileMan->ExtractItems({QStringLiteral("/large.bin")}, folder.Q());
+    EXPECT_EQ(ReadHostFile(folder / "large.bin"), large) << parent;
+    EXPECT_EQ(HostNames(folder.Path()), (std::vector<std::string>{"large.bin"})) << parent;
+  }
+  // Only the questions whether to overwrite, no failure.
+  EXPECT_EQ(prompt.Asked().size(), overwrites);
+}
+
 TEST_F(ExtractTest, CancelAtAChunkLeavesTheOldFileOrNothing) {
   const std::vector<uint8_t> old = Pattern(500, 51);
   WriteHostFile(host / "big.bin", old);
