@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,31 @@ void Mount(EFS::TEFilesystem& fs, EFS::IContainer& container) {
     fs.Mount(&container, kPassphrase, sizeof kPassphrase - 1);
   } catch (const EFS::TEFilesystem::RecoverErr&) {
   }
+}
+
+// Makes a container file of the size, written out, formats a file system in it, runs the work
+// over it and removes the file again. Returns the work's status, 1 when the engine failed.
+int RunOnNewSafe(const std::string& path, uint64_t bytes,
+                 const std::function<int(EFS::TEFilesystem&, EFS::TWinfileContainer&)>& work) {
+  if (!Bench::MakeContainerFile(path, bytes, Bench::TContainerSpace::Written)) {
+    std::fprintf(stderr, "cannot create %s\n", path.c_str());
+    return 1;
+  }
+  EFS::TWinfileContainer container;
+  container.Mount(EFS::IContainer::kModeReadWrite, Platform::FromUtf8(path));
+  EFS::TEFilesystem fs;
+  int status = 0;
+  try {
+    fs.Init();
+    fs.Format(&container, 4096, kPassphrase, sizeof kPassphrase - 1);
+    status = work(fs, container);
+  } catch (const EFS::EFException& error) {
+    std::fprintf(stderr, "engine error: %s\n", Platform::ToUtf8(error.Message).c_str());
+    status = 1;
+  }
+  container.Close();
+  ::unlink(path.c_str());
+  return status;
 }
 
 void Remount(EFS::TEFilesystem& fs, EFS::IContainer& container) {
@@ -115,17 +141,8 @@ int MemoryRun(const std::string& folder, uint64_t largeBytes, int files) {
   const std::string path = folder + "/efs_bench_memory.efs";
   // A 4 KiB file takes its data block, its inode block and a share of its folder's records.
   const uint64_t bytes = largeBytes + static_cast<uint64_t>(files) * 3 * 4096 + kContainerSlack;
-  if (!Bench::MakeContainerFile(path, bytes, Bench::TContainerSpace::Written)) {
-    std::fprintf(stderr, "cannot create %s\n", path.c_str());
-    return 1;
-  }
-  EFS::TWinfileContainer container;
-  container.Mount(EFS::IContainer::kModeReadWrite, Platform::FromUtf8(path));
-  EFS::TEFilesystem fs;
-  int status = 0;
-  try {
-    fs.Init();
-    fs.Format(&container, 4096, kPassphrase, sizeof kPassphrase - 1);
+  return RunOnNewSafe(path, bytes, [&](EFS::TEFilesystem& fs, EFS::TWinfileContainer& container) {
+    int status = 0;
     Bench::ResetPeakResident();
     if (!TouchManyFiles(fs, container, files, largeBytes)) {
       std::fprintf(stderr, "a small file reads back wrong\n");
@@ -138,13 +155,8 @@ int MemoryRun(const std::string& folder, uint64_t largeBytes, int files) {
         .Number("large_file_mib", static_cast<double>(largeBytes / (1024 * 1024)))
         .Text("aim", "at most")
         .Print();
-  } catch (const EFS::EFException& error) {
-    std::fprintf(stderr, "engine error: %s\n", Platform::ToUtf8(error.Message).c_str());
-    status = 1;
-  }
-  container.Close();
-  ::unlink(path.c_str());
-  return status;
+    return status;
+  });
 }
 
 }  // namespace
@@ -168,107 +180,94 @@ int main(int argc, char** argv) {
   const double listLimit = disk.readMiBs * kBlocksPerMiB;
   const double removeLimit = disk.writeMiBs * kBlocksPerMiB * (4096 / EFS::DirectoryFormat::kRecordSize);
 
-  if (!Bench::MakeContainerFile(path, largeBytes + kContainerSlack, Bench::TContainerSpace::Written)) {
-    std::fprintf(stderr, "cannot create %s\n", path.c_str());
-    return 1;
-  }
-  EFS::TWinfileContainer container;
-  container.Mount(EFS::IContainer::kModeReadWrite, Platform::FromUtf8(path));
-  EFS::TEFilesystem fs;
-  int status = 0;
-  try {
-    fs.Init();
-    fs.Format(&container, 4096, kPassphrase, sizeof kPassphrase - 1);
-    Bench::ResetPeakResident();
-    const double rssBefore = Bench::PeakResidentMiB();
+  return RunOnNewSafe(
+      path, largeBytes + kContainerSlack, [&](EFS::TEFilesystem& fs, EFS::TWinfileContainer& container) {
+        int status = 0;
+        Bench::ResetPeakResident();
+        const double rssBefore = Bench::PeakResidentMiB();
 
-    std::vector<uint8_t> chunk(kChunk);
-    for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 7 + 1);
-    auto start = Clock::now();
-    uint64_t handle = fs.Open(u"/large", 0x2A0, 0, EFS::odCreateNew, 0, 0);
-    uint64_t moved = 0;
-    for (uint64_t done = 0; done < largeBytes; done += kChunk) {
-      chunk[0] = static_cast<uint8_t>(done / kChunk);
-      fs.Write(handle, chunk.data(), chunk.size(), moved);
-    }
-    fs.Close(handle);
-    fs.Unmount();
-    const double writeRate = largeBytes / kMiB / Seconds(start);
-    Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s",
-                        "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib",
-                        std::min(cipher.allCores.encrypt, disk.writeMiBs)},
-                       TAim::AtLeast);
+        std::vector<uint8_t> chunk(kChunk);
+        for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>(i * 7 + 1);
+        auto start = Clock::now();
+        uint64_t handle = fs.Open(u"/large", 0x2A0, 0, EFS::odCreateNew, 0, 0);
+        uint64_t moved = 0;
+        for (uint64_t done = 0; done < largeBytes; done += kChunk) {
+          chunk[0] = static_cast<uint8_t>(done / kChunk);
+          fs.Write(handle, chunk.data(), chunk.size(), moved);
+        }
+        fs.Close(handle);
+        fs.Unmount();
+        const double writeRate = largeBytes / kMiB / Seconds(start);
+        Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s",
+                            "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib",
+                            std::min(cipher.allCores.encrypt, disk.writeMiBs)},
+                           TAim::AtLeast);
 
-    Mount(fs, container);
-    start = Clock::now();
-    handle = fs.Open(u"/large", 0x2A0, 0, EFS::odOpenExisting, 0, 0);
-    for (uint64_t done = 0; done < largeBytes; done += kChunk) {
-      fs.Read(handle, chunk.data(), chunk.size(), moved);
-      if (moved != kChunk || chunk[0] != static_cast<uint8_t>(done / kChunk) || chunk[1] != 8) {
-        std::fprintf(stderr, "the large file reads back wrong at %llu\n", static_cast<unsigned long long>(done));
-        status = 1;
-        break;
-      }
-    }
-    fs.Close(handle);
-    const double readRate = largeBytes / kMiB / Seconds(start);
-    Bench::PrintFigure({kBench, "large_read_mib_s", readRate, "MiB/s",
-                        "min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_queue_depth_8",
-                        std::min(cipher.allCores.decrypt, disk.readMiBs)},
-                       TAim::AtLeast);
+        Mount(fs, container);
+        start = Clock::now();
+        handle = fs.Open(u"/large", 0x2A0, 0, EFS::odOpenExisting, 0, 0);
+        for (uint64_t done = 0; done < largeBytes; done += kChunk) {
+          fs.Read(handle, chunk.data(), chunk.size(), moved);
+          if (moved != kChunk || chunk[0] != static_cast<uint8_t>(done / kChunk) || chunk[1] != 8) {
+            std::fprintf(stderr, "the large file reads back wrong at %llu\n", static_cast<unsigned long long>(done));
+            status = 1;
+            break;
+          }
+        }
+        fs.Close(handle);
+        const double readRate = largeBytes / kMiB / Seconds(start);
+        Bench::PrintFigure({kBench, "large_read_mib_s", readRate, "MiB/s",
+                            "min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_queue_depth_8",
+                            std::min(cipher.allCores.decrypt, disk.readMiBs)},
+                           TAim::AtLeast);
 
-    fs.Remove(u"/large");  // room for the folders to come
-    fs.MakeDir(u"/small");
-    const std::vector<uint8_t> small(kSmallFileSize, 0x61);
-    start = Clock::now();
-    for (int i = 0; i < kSmallFiles; ++i) {
-      handle = fs.Open(FileName(u"/small", i), 0x2A0, 0, EFS::odCreateNew, 0, 0);
-      fs.Write(handle, small.data(), small.size(), moved);
-      fs.Close(handle);
-    }
-    fs.Flush();
-    const double createSeconds = Seconds(start);
-    PrintBesideSingleBlockRate({kBench, "small_files_create_files_s", kSmallFiles / createSeconds, "files/s",
-                                "disk_write_through_4_kib_blocks_per_s", createLimit},
-                               "disk_random_4_kib_write_through_per_s", disk.randomWriteIops);
+        fs.Remove(u"/large");  // room for the folders to come
+        fs.MakeDir(u"/small");
+        const std::vector<uint8_t> small(kSmallFileSize, 0x61);
+        start = Clock::now();
+        for (int i = 0; i < kSmallFiles; ++i) {
+          handle = fs.Open(FileName(u"/small", i), 0x2A0, 0, EFS::odCreateNew, 0, 0);
+          fs.Write(handle, small.data(), small.size(), moved);
+          fs.Close(handle);
+        }
+        fs.Flush();
+        const double createSeconds = Seconds(start);
+        PrintBesideSingleBlockRate({kBench, "small_files_create_files_s", kSmallFiles / createSeconds, "files/s",
+                                    "disk_write_through_4_kib_blocks_per_s", createLimit},
+                                   "disk_random_4_kib_write_through_per_s", disk.randomWriteIops);
 
-    Remount(fs, container);
-    start = Clock::now();
-    int listed = 0;
-    EFS::EFS_FIND_DATA data;
-    const uint64_t listing = fs.FindFirst(u"/small", data);
-    do ++listed;
-    while (fs.FindNext(listing, data));
-    fs.FindClose(listing);
-    PrintBesideSingleBlockRate({kBench, "small_files_list_files_s", (listed - 2) / Seconds(start), "files/s",
-                                "disk_read_4_kib_blocks_per_s", listLimit},
-                               "disk_random_4_kib_read_per_s", disk.randomReadIops);
+        Remount(fs, container);
+        start = Clock::now();
+        int listed = 0;
+        EFS::EFS_FIND_DATA data;
+        const uint64_t listing = fs.FindFirst(u"/small", data);
+        do ++listed;
+        while (fs.FindNext(listing, data));
+        fs.FindClose(listing);
+        PrintBesideSingleBlockRate({kBench, "small_files_list_files_s", (listed - 2) / Seconds(start), "files/s",
+                                    "disk_read_4_kib_blocks_per_s", listLimit},
+                                   "disk_random_4_kib_read_per_s", disk.randomReadIops);
 
-    start = Clock::now();
-    for (int i = 0; i < kSmallFiles; ++i) fs.Remove(FileName(u"/small", i));
-    fs.Flush();
-    PrintBesideSingleBlockRate({kBench, "small_files_remove_files_s", kSmallFiles / Seconds(start), "files/s",
-                                "disk_write_through_4_kib_blocks_per_s_times_records_per_block", removeLimit},
-                               "disk_random_4_kib_write_through_per_s", disk.randomWriteIops);
-    Bench::PrintFigure({kBench, "peak_rss_growth_mib", Bench::PeakResidentMiB() - rssBefore, "MiB",
-                        "bounded_whatever_the_file_size", 128},
-                       TAim::AtMost);
+        start = Clock::now();
+        for (int i = 0; i < kSmallFiles; ++i) fs.Remove(FileName(u"/small", i));
+        fs.Flush();
+        PrintBesideSingleBlockRate({kBench, "small_files_remove_files_s", kSmallFiles / Seconds(start), "files/s",
+                                    "disk_write_through_4_kib_blocks_per_s_times_records_per_block", removeLimit},
+                                   "disk_random_4_kib_write_through_per_s", disk.randomWriteIops);
+        Bench::PrintFigure({kBench, "peak_rss_growth_mib", Bench::PeakResidentMiB() - rssBefore, "MiB",
+                            "bounded_whatever_the_file_size", 128},
+                           TAim::AtMost);
 
-    // Removing a file costs the same in a large folder as in a small one.
-    const double fewSeconds = RemoveWholeFolderSeconds(fs, u"/few", kSmallFiles) / kSmallFiles;
-    const double manySeconds = RemoveWholeFolderSeconds(fs, u"/many", kLargeFolderFiles) / kLargeFolderFiles;
-    Bench::FigureLine(
-        {kBench, "folder_remove_per_file_20000_vs_2000", manySeconds / fewSeconds, "", "at_most_twice_the_time", 2})
-        .Number("per_file_us_in_2000", fewSeconds * 1e6)
-        .Number("per_file_us_in_20000", manySeconds * 1e6)
-        .Text("aim", "at most")
-        .Print();
-    fs.Unmount();
-  } catch (const EFS::EFException& error) {
-    std::fprintf(stderr, "engine error: %s\n", Platform::ToUtf8(error.Message).c_str());
-    status = 1;
-  }
-  container.Close();
-  ::unlink(path.c_str());
-  return status;
+        // Removing a file costs the same in a large folder as in a small one.
+        const double fewSeconds = RemoveWholeFolderSeconds(fs, u"/few", kSmallFiles) / kSmallFiles;
+        const double manySeconds = RemoveWholeFolderSeconds(fs, u"/many", kLargeFolderFiles) / kLargeFolderFiles;
+        Bench::FigureLine(
+            {kBench, "folder_remove_per_file_20000_vs_2000", manySeconds / fewSeconds, "", "at_most_twice_the_time", 2})
+            .Number("per_file_us_in_2000", fewSeconds * 1e6)
+            .Number("per_file_us_in_20000", manySeconds * 1e6)
+            .Text("aim", "at most")
+            .Print();
+        fs.Unmount();
+        return status;
+      });
 }
