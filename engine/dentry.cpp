@@ -32,6 +32,11 @@ void TDentry::ReplaceInode(TInode* inode) {
   inode_ = inode;
 }
 
+std::deque<uint64_t>& TDentry::FreeRecords() {
+  if (!freeRecords_) freeRecords_ = std::make_unique<std::deque<uint64_t>>();
+  return *freeRecords_;
+}
+
 bool TDentry::IsDirectory() const { return inode_ && (inode_->Attributes() & eaDirectory); }
 
 bool TDentry::IsRegularFile() const { return inode_ && (inode_->Attributes() & eaFile); }
@@ -77,7 +82,7 @@ std::unique_ptr<TDentry> TDentry::DetachChild(TDentry* child) {
 void TDentry::ClearChildren() {
   byName_.clear();
   children_.clear();
-  freeRecords_.clear();
+  freeRecords_.reset();
 }
 
 }  // namespace EFS

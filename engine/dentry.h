@@ -48,8 +48,9 @@ class TDentry {
     if (openCount_ > 0) --openCount_;
   }
 
-  // Offsets of free records in this folder's directory file, in the order of their reuse.
-  std::deque<uint64_t>& FreeRecords() { return freeRecords_; }
+  // Offsets of free records in this folder's directory file, in the order of their reuse. Made
+  // on first use: most entries are files, and an empty deque already takes its first chunk.
+  std::deque<uint64_t>& FreeRecords();
 
   // Children are kept in directory order; every step below takes the same time however many
   // children the folder holds.
@@ -77,7 +78,7 @@ class TDentry {
   WideString name_;
   uint64_t recordOffset_;
   int32_t openCount_ = 0;
-  std::deque<uint64_t> freeRecords_;
+  std::unique_ptr<std::deque<uint64_t>> freeRecords_;
   using TChildList = std::list<std::unique_ptr<TDentry>>;
   TChildList children_;
   std::unordered_map<WideString, TDentry*, WstringHasher> byName_;
