@@ -24,6 +24,10 @@ struct TBlockManagerSettings {
   std::chrono::milliseconds StartPause{2000};
   // Bytes of block buffers the block cache aims to hold.
   size_t CacheBudget = 0x1000000;
+  // Inodes the file system aims to keep in memory, with the entries of the folders that name
+  // them. Beyond it, the least recently used folders that no handle, listing or current folder
+  // holds are unloaded, and their entries and inodes read again when next needed.
+  uint32_t InodeCacheLimit = 16384;
   TJournalSettings Journal;
 };
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/loaded_folders.h"
 #include "engine/path.h"
 #include "platform/wide_string.h"
 
@@ -72,6 +73,9 @@ class TDentry {
   // Frees every child and forgets the free records: the folder is unloaded again.
   void ClearChildren();
 
+  // Where a loaded folder stands among the loaded folders.
+  TLoadedFolders::TPlace& LoadedPlace() { return loadedPlace_; }
+
  private:
   TInode* inode_;
   TDentry* parent_;
@@ -85,6 +89,7 @@ class TDentry {
   // Where this entry stands in its parent's list, while attached there.
   TChildList::iterator place_;
   bool attached_ = false;
+  TLoadedFolders::TPlace loadedPlace_;
 };
 
 }  // namespace EFS

@@ -11,6 +11,7 @@
 #include "engine/block_manager_settings.h"
 #include "engine/efilesystem_errors.h"
 #include "engine/eflocks.h"
+#include "engine/loaded_folders.h"
 #include "platform/wide_string.h"
 
 namespace EFS {
@@ -162,8 +163,31 @@ class TEFilesystem {
   void FindClose(uint64_t handle);
 
  private:
+  // Holds the lock for one public call. The outermost call, as it ends, keeps the inodes in
+  // memory within their limit: no pointer into the name space is left on its stack by then.
+  class TCall {
+   public:
+    explicit TCall(TEFilesystem& fs);
+    ~TCall();
+    TCall(const TCall&) = delete;
+    TCall& operator=(const TCall&) = delete;
+
+   private:
+    TEFilesystem& fs_;
+    TCritGuard guard_;
+  };
+
   // Stops the worker threads and frees everything without writing to the container.
   void Discard();
+
+  // The limit of the inodes in memory (efilesystem_unload.cpp).
+  // Unloads the least recently used folders that nothing holds until the inodes in memory are
+  // well below the limit, once they passed it.
+  void KeepWithinInodeLimit();
+  // Whether the folder's entries may go: no handle or listing on it or an entry of it, no loaded
+  // folder among them, and none of them the root or the current folder.
+  bool CanUnload(TDentry* folder) const;
+  void Unload(TDentry* folder);
 
   // Paths and the name space (efilesystem_dentries.cpp).
   // Normalised, canonical and absolute, a relative path taken from the current folder.
@@ -213,6 +237,12 @@ class TEFilesystem {
 
   std::unique_ptr<TBlockManager> blockManager_;
   std::unique_ptr<TInodeManager> inodeManager_;
+  // Listed before the tree, so that the tree goes first.
+  TLoadedFolders loadedFolders_;
+  // The inode count above which the next call unloads folders: a round that could unload
+  // little waits for growth, or for a handle to close.
+  size_t unloadAt_ = 0;
+  int callDepth_ = 0;
   // The real root owns the whole tree; root_ is the root of the name space, itself or a folder below it.
   std::unique_ptr<TDentry> realRoot_;
   TDentry* root_ = nullptr;

@@ -81,7 +81,9 @@ TDentry* TEFilesystem::Lookup(const WideString& path) {
 }
 
 void TEFilesystem::EnsureLoaded(TDentry* dentry) {
-  if (dentry->IsDirectory() && dentry->ChildCount() == 0) LoadDirectory(dentry);
+  if (!dentry->IsDirectory()) return;
+  if (dentry->ChildCount() == 0) LoadDirectory(dentry);
+  loadedFolders_.Touch(dentry, dentry->LoadedPlace());
 }
 
 void TEFilesystem::LoadDirectory(TDentry* folder) {

@@ -22,7 +22,7 @@ void Describe(const TDentry& entry, EFS_FIND_DATA& data) {
 }  // namespace
 
 uint64_t TEFilesystem::FindFirst(const WideString& folderPath, EFS_FIND_DATA& data) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TDentry* folder = Lookup(CanonicalPath(NormalizePath(folderPath)));
   if (!folder) throw NoSuchFileErr();
   if (folder->ChildCount() == 0) throw Err(FilesystemErrors::kNoFilesFound);
@@ -37,7 +37,7 @@ uint64_t TEFilesystem::FindFirst(const WideString& folderPath, EFS_FIND_DATA& da
 }
 
 bool TEFilesystem::FindNext(uint64_t handle, EFS_FIND_DATA& data) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   const auto found = findHandles_.find(handle);
   if (found == findHandles_.end()) throw InvalidHandleErr();
   TFindHandleData& listing = *found->second;
@@ -49,8 +49,9 @@ bool TEFilesystem::FindNext(uint64_t handle, EFS_FIND_DATA& data) {
 }
 
 void TEFilesystem::FindClose(uint64_t handle) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   if (findHandles_.erase(handle) == 0) throw InvalidHandleErr();
+  unloadAt_ = 0;
 }
 
 }  // namespace EFS

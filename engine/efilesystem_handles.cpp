@@ -29,7 +29,7 @@ TFile& TEFilesystem::RequireHandle(uint64_t handle) {
 uint64_t TEFilesystem::Open(const WideString& path, uint16_t access, uint16_t reserved, uint32_t disposition,
                             uint16_t attributes, uint16_t flags) {
   (void)reserved;
-  TCritGuard guard(lock_);
+  TCall call(*this);
   if (disposition < odCreateNew || disposition > odCreateOrTruncate) throw Err(FilesystemErrors::kInvalidDisposition);
   const WideString prepared = PreparePath(path);
   TDentry* existing = Lookup(prepared);
@@ -67,7 +67,7 @@ uint64_t TEFilesystem::Open(const WideString& path, uint16_t access, uint16_t re
 }
 
 bool TEFilesystem::Read(uint64_t handle, void* buffer, uint64_t count, uint64_t& read) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   read = 0;
   if (count == 0) return true;
   TFile& file = RequireHandle(handle);
@@ -77,7 +77,7 @@ bool TEFilesystem::Read(uint64_t handle, void* buffer, uint64_t count, uint64_t&
 }
 
 bool TEFilesystem::Write(uint64_t handle, const void* buffer, uint64_t count, uint64_t& written) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   written = 0;
   if (count == 0) return true;
   TFile& file = RequireHandle(handle);
@@ -96,7 +96,7 @@ bool TEFilesystem::Write(uint64_t handle, const void* buffer, uint64_t count, ui
 }
 
 uint64_t TEFilesystem::Seek(uint64_t handle, int64_t offset, uint32_t origin) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TFile& file = RequireHandle(handle);
   const uint64_t size = file.Inode->Size();
   const uint64_t base = origin == skBegin ? 0 : origin == skEnd ? size : file.Position;
@@ -108,11 +108,12 @@ uint64_t TEFilesystem::Seek(uint64_t handle, int64_t offset, uint32_t origin) {
 }
 
 void TEFilesystem::Close(uint64_t handle) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   const auto found = fileHandles_.find(handle);
   if (found == fileHandles_.end()) return;
   std::unique_ptr<TFile> file = std::move(found->second);
   fileHandles_.erase(found);
+  unloadAt_ = 0;
   // A record that changed nothing has nothing to write.
   if (!file->Written) return;
   TFsTransaction transaction(*blockManager_);
@@ -121,7 +122,7 @@ void TEFilesystem::Close(uint64_t handle) {
 }
 
 void TEFilesystem::SetSize(uint64_t handle, uint64_t size) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TFile& file = RequireHandle(handle);
   if (size > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) throw Err(FilesystemErrors::kOutOfRange);
   TFsTransaction transaction(*blockManager_);
@@ -130,14 +131,14 @@ void TEFilesystem::SetSize(uint64_t handle, uint64_t size) {
 }
 
 bool TEFilesystem::GetSize(uint64_t handle, uint64_t& size) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   size = RequireHandle(handle).Inode->Size();
   return true;
 }
 
 bool TEFilesystem::GetTimesByHandle(uint64_t handle, efs_time_t* creation, efs_time_t* access,
                                     efs_time_t* modification) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   if (!creation || !access || !modification) return false;
   *creation = *access = *modification = 0;
   const TInode& inode = *RequireHandle(handle).Inode;
@@ -148,7 +149,7 @@ bool TEFilesystem::GetTimesByHandle(uint64_t handle, efs_time_t* creation, efs_t
 }
 
 bool TEFilesystem::SetTimes(uint64_t handle, efs_time_t creation, efs_time_t access, efs_time_t modification) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TFile& file = RequireHandle(handle);
   TInode& inode = *file.Inode;
   TFsTransaction transaction(*blockManager_);

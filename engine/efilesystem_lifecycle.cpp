@@ -82,6 +82,7 @@ void TEFilesystem::Discard() {
   blockManager_.reset();
   cryptoModule_.reset();
   mounted_ = false;
+  unloadAt_ = 0;
 }
 
 void TEFilesystem::Init() {
@@ -213,27 +214,29 @@ void TEFilesystem::Flush() {
 }
 
 void TEFilesystem::ChangeDir(const WideString& path) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   currentDir_ = RequireFolder(PreparePath(path));
+  unloadAt_ = 0;
 }
 
 WideString TEFilesystem::ResolvePath(const WideString& path) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   return PreparePath(path);
 }
 
 WideString TEFilesystem::GetCurrentDir() {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   return FullPath(currentDir_);
 }
 
 void TEFilesystem::SetRootDir(const WideString& path) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TDentry* folder = RequireFolder(PreparePath(path));
   // The tree stays whole and owned by the real root, so that entries opened before keep their
   // open counts where every later operation looks; only the walk, ".." and FullPath stop here.
   root_ = folder;
   currentDir_ = root_;
+  unloadAt_ = 0;
 }
 
 }  // namespace EFS

@@ -12,7 +12,7 @@
 namespace EFS {
 
 void TEFilesystem::MakeDir(const WideString& path) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   const WideString prepared = PreparePath(path);
   if (Exists(prepared)) throw Err(FilesystemErrors::kFolderOrFileExists);
   TDentry* folder = RequireFolder(PathDirName(prepared));
@@ -42,7 +42,7 @@ void TEFilesystem::RequireRemovable(TDentry* entry) {
 }
 
 bool TEFilesystem::Remove(const WideString& path) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TDentry* entry = RequireEntry(path);
   RequireRemovable(entry);
 
@@ -63,7 +63,7 @@ bool TEFilesystem::RenameReplacing(const WideString& oldPath, const WideString& 
 }
 
 bool TEFilesystem::MoveEntry(const WideString& oldPath, const WideString& newPath, bool replace) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TDentry* entry = RequireEntry(oldPath);
   if (entry == root_ || !entry->Parent()) throw Err(FilesystemErrors::kRootCannotMove);
   const WideString target = PreparePath(newPath);
@@ -102,24 +102,24 @@ bool TEFilesystem::MoveEntry(const WideString& oldPath, const WideString& newPat
 }
 
 bool TEFilesystem::Exists(const WideString& path) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   return Lookup(path) != nullptr;
 }
 
 bool TEFilesystem::IsInside(const WideString& folderPath, const WideString& path) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TDentry* folder = Lookup(PreparePath(folderPath));
   TDentry* entry = Lookup(PreparePath(path));
   return folder && entry && IsAncestor(folder, entry);
 }
 
 uint16_t TEFilesystem::GetAttributes(const WideString& path) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   return RequireEntry(path)->Inode()->Attributes();
 }
 
 bool TEFilesystem::SetAttributes(const WideString& path, uint16_t attributes) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   TDentry* entry = RequireEntry(path);
   const uint16_t kind = entry->IsDirectory() ? eaDirectory : eaFile;
   const uint16_t word = static_cast<uint16_t>((attributes & ~(eaFile | eaDirectory)) | kind);
@@ -132,7 +132,7 @@ bool TEFilesystem::SetAttributes(const WideString& path, uint16_t attributes) {
 
 bool TEFilesystem::GetTimes(const WideString& path, efs_time_t* creation, efs_time_t* access,
                             efs_time_t* modification) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   if (!creation || !access || !modification) return false;
   *creation = *access = *modification = 0;
   const TInode& inode = *RequireEntry(path)->Inode();
@@ -143,14 +143,14 @@ bool TEFilesystem::GetTimes(const WideString& path, efs_time_t* creation, efs_ti
 }
 
 bool TEFilesystem::GetSizeByPath(const WideString& path, uint64_t& size) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   size = 0;
   size = RequireEntry(path)->Inode()->Size();
   return true;
 }
 
 bool TEFilesystem::GetSpace(uint64_t& freeBytes, uint64_t& totalBytes) {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   freeBytes = totalBytes = 0;
   if (!mounted_) return true;
   const TSuperblock& superblock = blockManager_->Superblock();
@@ -160,7 +160,7 @@ bool TEFilesystem::GetSpace(uint64_t& freeBytes, uint64_t& totalBytes) {
 }
 
 uint64_t TEFilesystem::GetBlockSize() {
-  TCritGuard guard(lock_);
+  TCall call(*this);
   return mounted_ ? BlockSize() : 0;
 }
 

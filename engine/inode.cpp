@@ -7,6 +7,7 @@ namespace EFS {
 
 void TInode::Changing() {
   if (listener_) listener_->InodeChanging(*this);
+  state_.unwritten = true;
 }
 
 void TInode::SetParent(uint64_t parent) {

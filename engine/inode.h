@@ -76,7 +76,8 @@ class TInode {
   uint64_t IndexBlock() const { return state_.indexBlock; }
   const std::vector<uint64_t>& ExtensionBlocks() const { return state_.extensionBlocks; }
 
-  // Users of the inode; pins do not limit its stay in the inode manager's cache.
+  // Users of the inode. While it has any, or holds a change its record lacks, it stays in the
+  // inode manager's cache; otherwise it may be dropped from there and read again when needed.
   int32_t Pins() const { return pins_; }
   void Pin() { ++pins_; }
   void Unpin() {
@@ -97,6 +98,9 @@ class TInode {
     stream_list_t extents;
     uint64_t indexBlock = 0;
     std::vector<uint64_t> extensionBlocks;
+    // Changed since the record was last written or read (a modification time that only the
+    // next write of the record stores, or one whose write was rolled back).
+    bool unwritten = false;
   };
 
   void Changing();

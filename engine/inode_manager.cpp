@@ -8,7 +8,6 @@
 #include "engine/efilesystem.h"
 #include "engine/inode_format.h"
 #include "engine/journal.h"
-#include "engine/journal.h"
 #include "platform/wall_clock.h"
 
 namespace EFS {
@@ -130,6 +129,15 @@ TInode* TInodeManager::LookupInode(uint64_t number) {
   return position->second.get();
 }
 
+void TInodeManager::DropUnused(uint64_t number) {
+  if (transaction_) return;
+  const auto position = cache_.find(number);
+  if (position == cache_.end()) return;
+  const TInode& inode = *position->second;
+  if (inode.Pins() > 0 || inode.state_.unwritten) return;
+  cache_.erase(position);
+}
+
 TInode* TInodeManager::AddToCache(std::unique_ptr<TInode> inode) {
   const auto [position, added] = cache_.try_emplace(inode->Number(), std::move(inode));
   if (added) position->second->listener_ = this;
@@ -173,6 +181,7 @@ void TInodeManager::WriteInode(TInode* inode) {
     blockManager_->WriteStream(stream.get(), record.data(), kRecordSize, 1);
   }
   if (needed > 0) WriteExtensionBlocks(*inode, needed);
+  state.unwritten = false;
 }
 
 void TInodeManager::WriteExtensionBlocks(TInode& inode, size_t needed) {

@@ -1,7 +1,7 @@
 #pragma once
-// TInodeManager creates, reads, writes and deletes inode records, and keeps every inode used
-// since mount in a cache that never evicts. Records, ExtentBlocks and index blocks are written
-// through journaled streams, so each change is part of the caller's transaction. Called under
+// TInodeManager creates, reads, writes and deletes inode records, and keeps the inodes in use
+// in a cache; one without pins and without unwritten changes may be dropped and read again. Records, ExtentBlocks and
+// index blocks are written through journaled streams, so each change is part of the caller's transaction. Called under
 // the file system's lock only; the cache has no lock of its own.
 //
 // When a transaction is rolled back, every cached inode it changed returns to its state in
@@ -59,6 +59,10 @@ class TInodeManager final : private ITransactionListener, private IInodeChangeLi
   // The cached inode, pinned, or null.
   TInode* LookupInode(uint64_t number);
   bool IsCached(uint64_t number) const { return cache_.contains(number); }
+  size_t CachedCount() const { return cache_.size(); }
+  // Drops the cached inode of that number when nobody pins it, its record holds all of it and no
+  // transaction is open; the next GetInode reads it again.
+  void DropUnused(uint64_t number);
   // Caches the inode unless its number is cached already; returns the cached one.
   TInode* AddToCache(std::unique_ptr<TInode> inode);
 
