@@ -157,6 +157,10 @@ class TEFilesystem {
   // The bytes of one block, 0 while unmounted: space is taken and freed in whole blocks.
   uint64_t GetBlockSize();
 
+  // The inodes in memory now: those of the loaded folders' entries and of open handles, and
+  // any others not yet dropped.
+  size_t InodesInMemory();
+
   // Listings: find handles counted from 1 in each mount. "." and ".." come first.
   uint64_t FindFirst(const WideString& folderPath, EFS_FIND_DATA& data);
   bool FindNext(uint64_t handle, EFS_FIND_DATA& data);

@@ -23,6 +23,11 @@ TEFilesystem::TCall::~TCall() {
   }
 }
 
+size_t TEFilesystem::InodesInMemory() {
+  TCritGuard guard(lock_);
+  return inodeManager_ ? inodeManager_->CachedCount() : 0;
+}
+
 void TEFilesystem::KeepWithinInodeLimit() {
   if (!mounted_ || !inodeManager_) return;
   const size_t limit = std::max<size_t>(settings_.InodeCacheLimit, 1);

@@ -40,3 +40,9 @@ kelvane_add_test(engine_efs_journal_cache_tests
   SOURCES ${KELVANE_TEST_DIR}/efs_journal_cache_test.cpp ${KELVANE_TEST_DIR}/efs_metadata_read_ahead_test.cpp
   LIBS kelvane_efs_consistency
   LABELS "engine;unit")
+
+# A limit of inodes in memory far below what the folders hold, with threads among the cases.
+kelvane_add_test(engine_efs_inode_limit_tests
+  SOURCES ${KELVANE_TEST_DIR}/efs_inode_limit_test.cpp
+  LIBS kelvane_efs_consistency
+  LABELS "engine;concurrency")
