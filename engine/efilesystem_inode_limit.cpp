@@ -33,7 +33,10 @@ void TEFilesystem::KeepWithinInodeLimit() {
   const size_t limit = std::max<size_t>(settings_.InodeCacheLimit, 1);
   if (inodeManager_->CachedCount() <= std::max(limit, unloadAt_)) return;
   const size_t target = limit - limit / 4;
-  for (TDentry* folder = loadedFolders_.Oldest(); folder && inodeManager_->CachedCount() > target;) {
+  // The folder used last stays, however large: a folder above the limit by itself would
+  // otherwise load anew at every call that works in it.
+  TDentry* const newest = loadedFolders_.Newest();
+  for (TDentry* folder = loadedFolders_.Oldest(); folder != newest && inodeManager_->CachedCount() > target;) {
     // The folder's entries hold no listed folder (CanUnload), so the next one outlives the unload.
     TDentry* next = loadedFolders_.Newer(folder->LoadedPlace());
     if (CanUnload(folder)) Unload(folder);

@@ -41,6 +41,7 @@ class TLoadedFolders {
   // end.
   TDentry* Oldest() const { return folders_.empty() ? nullptr : folders_.front().folder; }
   TDentry* Newer(const TPlace& place) const;
+  TDentry* Newest() const { return folders_.empty() ? nullptr : folders_.back().folder; }
 
  private:
   struct TListed {

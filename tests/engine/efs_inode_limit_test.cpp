@@ -73,8 +73,9 @@ class EfsInodeLimit : public TEfsTest {
 };
 
 TEST_F(EfsInodeLimit, UnloadedFoldersListReadAddRemoveAndRenameTheirEntriesAfterLoadingAgain) {
-  // The root's entries stay; every other folder was unloaded at the end of the call that used it.
-  EXPECT_LE(fs_.InodesInMemory(), static_cast<size_t>(kFolders + 1 + kLimit));
+  // The root's entries stay, and those of the folder used last; every other folder was unloaded
+  // at the end of a call after its own.
+  EXPECT_LE(fs_.InodesInMemory(), static_cast<size_t>(kFolders + 1 + kPerFolder));
   EXPECT_EQ(ReadAll(), model_);
 
   for (int folder = 0; folder < kFolders; ++folder) {
