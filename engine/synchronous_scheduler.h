@@ -5,8 +5,8 @@
 // each is one transfer. Threads that submit at the same time (a caller and the journal writer)
 // take turns, the container and the crypto module's block operations being for one thread at a
 // time. Errors are those of the threaded scheduler: a failed container transfer leaves its code
-// on the run's blocks; any other failure, and any submission after Stop, fails the run with its
-// operation's code, and so is every later one.
+// on the run's blocks; any other failure fails the run with its operation's code, and so fails
+// every run submitted after it, as it does every run submitted after Stop.
 #include <cstdint>
 #include <mutex>
 #include <span>
