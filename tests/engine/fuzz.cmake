@@ -26,8 +26,9 @@ target_include_directories(engine_fuzz_rate PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 option(KELVANE_FUZZ "Build the libFuzzer programs (clang, with -fsanitize=fuzzer-no-link on every target)" OFF)
 set(KELVANE_FUZZ_RUNS 100 CACHE STRING "Inputs each libFuzzer program tries in one test run")
-# A million inputs per structure: at the 60-250 inputs a second each engine target runs under the
-# sanitizers in one process, eight processes (fork mode, see run_fuzzer.sh) take 10-35 minutes.
+# A million inputs per structure: at the 70-250 inputs a second each engine target runs under the
+# sanitizers in one process, eight processes (fork mode, see run_fuzzer.sh) take 10-30 minutes on
+# an otherwise idle machine, and about twice that on a busy one.
 set(KELVANE_FUZZ_SOAK_RUNS 1000000 CACHE STRING "Inputs each libFuzzer program tries in its soak run")
 set(KELVANE_FUZZ_SOAK_JOBS 8 CACHE STRING "Processes each libFuzzer program's soak run keeps busy at once")
 if(KELVANE_FUZZ)
