@@ -10,6 +10,7 @@
 #include "engine/bitmap_format.h"
 #include "engine/io_scheduler.h"
 #include "engine/journal.h"
+#include "engine/synchronous_scheduler.h"
 
 namespace EFS {
 
@@ -37,12 +38,17 @@ struct TKeyWiper {
 
 uint64_t CeilDiv(uint64_t value, uint64_t divisor) { return (value + divisor - 1) / divisor; }
 
+std::unique_ptr<TScheduler> NewScheduler(const TBlockManagerSettings& settings) {
+  if (settings.SynchronousIO) return std::make_unique<TSynchronousScheduler>();
+  return std::make_unique<TFastScheduler>();
+}
+
 }  // namespace
 
 TBlockManager::TBlockManager(IContainer* container, const TBlockManagerSettings& settings)
     : container_(container),
       settings_(settings),
-      scheduler_(std::make_unique<TFastScheduler>()),
+      scheduler_(NewScheduler(settings)),
       journal_(std::make_unique<TJournal>(*this, settings.Journal)) {
   scheduler_->SetContainer(container);
 }

@@ -33,7 +33,7 @@
 
 namespace EFS {
 
-class TFastScheduler;
+class TScheduler;
 class TJournal;
 
 class TBlockManager {
@@ -260,7 +260,7 @@ class TBlockManager {
   std::unordered_set<uint64_t> fresh_;
   TCritSection cacheLock_;
 
-  std::unique_ptr<TFastScheduler> scheduler_;
+  std::unique_ptr<TScheduler> scheduler_;
   std::unique_ptr<TJournal> journal_;
   TSuperblock superblock_;
   std::unique_ptr<TBlockBitmap> blockBitmap_;

@@ -20,6 +20,10 @@ struct TJournalSettings {
 };
 
 struct TBlockManagerSettings {
+  // Block transfers run on the scheduler's threads, beside the callers; synchronous, each runs at
+  // once on the thread that submits it. Tests and fuzzing, which move few blocks at a time, go
+  // faster without the hand-overs between threads.
+  bool SynchronousIO = false;
   // The pause after the worker threads start.
   std::chrono::milliseconds StartPause{2000};
   // Bytes of block buffers the block cache aims to hold.

@@ -100,7 +100,7 @@ class TScheduler : public TEFThread {
   void Execute() override {}
   // Queues a request over blocks that follow each other; fails them at once when the thread
   // takes no more work.
-  void Queue(std::span<TBlock* const> run, uint8_t operation);
+  virtual void Queue(std::span<TBlock* const> run, uint8_t operation);
   // Fails whatever is still queued or listed, and refuses later submissions.
   void OnThreadEnd() override;
   // Ends the I/O of every block still in the request, leaving the failure of its operation on it.
@@ -156,6 +156,8 @@ class TFastScheduler final : public TScheduler {
   void PostStarted();
   void CompleteOldest();
   void HandToWorkers(TInFlight& running, uint8_t* buffer);
+  // The synchronous scheduler ciphers its runs in the same way.
+  friend class TSynchronousScheduler;
   static void EncryptRun(IBlockCrypto& crypto, const TRequest& request, uint8_t* buffer);
   static void DecryptRun(IBlockCrypto& crypto, TRequest& request, uint8_t* buffer, uint32_t error);
 

@@ -20,6 +20,12 @@ kelvane_add_test(engine_efs_concurrency_tests
   LIBS kelvane_efs_consistency
   LABELS "engine;concurrency")
 
+# The file system over the threaded and the synchronous scheduler alike.
+kelvane_add_test(engine_efs_block_io_tests
+  SOURCES ${KELVANE_TEST_DIR}/synchronous_io_test.cpp
+  LIBS kelvane_efs_consistency
+  LABELS "engine;concurrency")
+
 # A small block cache under journal traffic and threads; a lock-up ends the test through its
 # watchdog or, at the latest, through the time-out.
 kelvane_add_test(engine_efs_small_cache_tests

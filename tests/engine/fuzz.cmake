@@ -26,9 +26,11 @@ target_include_directories(engine_fuzz_rate PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 
 option(KELVANE_FUZZ "Build the libFuzzer programs (clang, with -fsanitize=fuzzer-no-link on every target)" OFF)
 set(KELVANE_FUZZ_RUNS 100 CACHE STRING "Inputs each libFuzzer program tries in one test run")
-# Under an hour per structure at the 20-100 inputs a second the engine's targets run under the
-# sanitizers on one processor of a busy machine (run_fuzzer.sh).
-set(KELVANE_FUZZ_SOAK_RUNS 100000 CACHE STRING "Inputs each libFuzzer program tries in its soak run")
+# A million inputs per structure: at the 70-250 inputs a second each engine target runs under the
+# sanitizers in one process, eight processes (fork mode, see run_fuzzer.sh) take 10-30 minutes on
+# an otherwise idle machine, and about twice that on a busy one.
+set(KELVANE_FUZZ_SOAK_RUNS 1000000 CACHE STRING "Inputs each libFuzzer program tries in its soak run")
+set(KELVANE_FUZZ_SOAK_JOBS 8 CACHE STRING "Processes each libFuzzer program's soak run keeps busy at once")
 if(KELVANE_FUZZ)
   add_custom_target(kelvane_fuzzers)
   foreach(target superblock bitmaps journal inode extents directory)
@@ -47,7 +49,8 @@ if(KELVANE_FUZZ)
     add_test(NAME ${program}_soak
       COMMAND ${KELVANE_FUZZ_DIR}/run_fuzzer.sh $<TARGET_FILE:${program}> ${target} ${KELVANE_FUZZ_DIR}
               ${CMAKE_CURRENT_BINARY_DIR}/fuzz-scratch/${target}-soak ${CMAKE_CURRENT_BINARY_DIR}/fuzz-findings
-              ${KELVANE_FUZZ_SOAK_RUNS})
-    set_tests_properties(${program}_soak PROPERTIES LABELS "fuzz;libfuzzer;soak" TIMEOUT 14400)
+              ${KELVANE_FUZZ_SOAK_RUNS} ${KELVANE_FUZZ_SOAK_JOBS})
+    set_tests_properties(${program}_soak PROPERTIES LABELS "fuzz;libfuzzer;soak" TIMEOUT 14400
+                                                    PROCESSORS ${KELVANE_FUZZ_SOAK_JOBS})
   endforeach()
 endif()

@@ -44,7 +44,9 @@ void Append(TEFilesystem& fs, const WideString& path, const std::string& bytes) 
 std::vector<uint8_t> BuildImage() {
   TMemoryContainer container(kBlocks * kFuzzBlockSize);
   TEFilesystem fs;
-  fs.SetBlockManagerSettings(FastSettings());
+  TBlockManagerSettings settings = FastSettings();
+  settings.SynchronousIO = true;  // the same layout, built sooner
+  fs.SetBlockManagerSettings(settings);
   fs.Init();
   fs.Format(&container, kFuzzBlockSize, PassphraseBytes(), PassphraseLength());
   fs.MakeDir(u"/Public");

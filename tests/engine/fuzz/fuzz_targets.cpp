@@ -177,10 +177,12 @@ void ChangeEverything(TEFilesystem& fs, const TFound& found) {
 // No pause after the threads start, and the journal's own hand-over interval: commits gather
 // into groups as they do in use (handed over when full, when freed blocks are reused, and at
 // unmount), instead of one group per commit, which made every input wait on hundreds of
-// journal writes.
+// journal writes. Each block moves on the thread that asks for it: passing every block between
+// threads cost most of an input's time.
 TBlockManagerSettings FuzzSettings() {
   TBlockManagerSettings settings = FastSettings();
   settings.Journal.HandOverInterval = TBlockManagerSettings().Journal.HandOverInterval;
+  settings.SynchronousIO = true;
   return settings;
 }
 

@@ -1,0 +1,76 @@
+#include "engine/synchronous_scheduler.h"
+
+namespace EFS {
+
+TSynchronousScheduler::~TSynchronousScheduler() { Stop(); }
+
+// The blocks' I/O ends after the lock is left: a block's waiter may go on at once.
+void TSynchronousScheduler::Queue(std::span<TBlock* const> run, uint8_t operation) {
+  TBlock& head = *run.front();
+  const uint64_t first = head.Number();
+  TRequest request{operation,        first, first + run.size() - 1, static_cast<uint32_t>(run.size()), head.Size(),
+                   TRunBlocks(&head)};
+  for (TBlock* block : run.subspan(1)) request.Blocks.push_back(block);
+  for (TBlock* block : run) {
+    block->Pin();
+    block->BeginIO();
+  }
+  bool performed = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!failed_ && !Terminated()) {
+      try {
+        Perform(request);
+        performed = true;
+      } catch (...) {
+        // As the threaded scheduler's thread ends on such a failure, this one takes no more work.
+        failed_ = true;
+      }
+    }
+  }
+  if (performed) {
+    EndTransfers(request);
+  } else {
+    FailRequest(request);
+  }
+}
+
+void TSynchronousScheduler::Perform(TRequest& request) {
+  uint8_t* buffer = runBuffer_.Reserve(size_t{request.BlockSize} * request.BlockCount);
+  if (request.Operation == ioRead) {
+    const uint32_t error = Transfer(request, false);
+    TFastScheduler::DecryptRun(*crypto_, request, buffer, error);
+    return;
+  }
+  TFastScheduler::EncryptRun(*crypto_, request, buffer);
+  const uint32_t error = Transfer(request, true);
+  for (TBlock* block : request.Blocks) {
+    if (error != beNone) {
+      block->SetError(error);  // the block stays dirty, to be written again
+    } else {
+      block->ClearFlags(bfDirty);
+    }
+  }
+}
+
+uint32_t TSynchronousScheduler::Transfer(const TRequest& request, bool write) {
+  uint8_t* buffer = runBuffer_.Data();
+  const uint32_t bytes = request.BlockSize * request.BlockCount;
+  try {
+    container_->Seek(static_cast<int64_t>(request.FirstBlock * request.BlockSize));
+    if (write) {
+      container_->Write(buffer, bytes);
+    } else {
+      container_->Read(buffer, bytes);
+    }
+  } catch (const IContainer::ReadErr&) {
+    return beRead;
+  } catch (const IContainer::WriteErr&) {
+    return beWrite;
+  } catch (const IContainer::SeekErr&) {
+    return beSeek;
+  }
+  return beNone;
+}
+
+}  // namespace EFS
