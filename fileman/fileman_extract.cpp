@@ -1,7 +1,9 @@
 // Extract: items of the safe into a folder on the PC's disk.
 #include <QFile>
 #include <cerrno>
-#include <future>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/efstream.h"
@@ -10,6 +12,7 @@
 #include "fileman/chunk_pump.h"
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
+#include "fileman/host_commits.h"
 #include "fileman/host_file_mapping.h"
 #include "fileman/host_folder_syncs.h"
 #include "fileman/host_names.h"
@@ -64,11 +67,25 @@ void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder)
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;
   BuildExtractList(paths, steps, diskFolder);
-  TBulkExtract bulk(*Filesystem, steps, kPumpChunkBytes);
+  TBulkExtract bulk;
+  // The folders of the files that took their places are synced at the end; a file whose commit
+  // failed behind the steps is reported as its own step would have been, and ends the run.
+  const auto reportedCommitFailure = [&driver, &bulk] {
+    for (const TFileOperation& step : bulk.Commits().TakeCommitted())
+      bulk.FolderSyncs().Add(Platform::FolderOf(HostPathBytes(QString::fromStdU16String(step.Destination))), step);
+    const std::optional<THostCommitFailure> failure = bulk.Commits().TakeFailure();
+    if (!failure) return false;
+    try {
+      std::rethrow_exception(failure->Error);
+    } catch (const Err& error) {
+      driver.ShowFailure(failure->Step, error.Message);
+    }
+    return true;
+  };
   {
     const TBulkExtractInUse inUse(bulkExtract_, bulk);
-    driver.Run(steps, [this, &bulk](const TFileOperation& step, bool overwrite) {
-      bulk.StepStarts(step);
+    driver.Run(steps, [&](const TFileOperation& step, bool overwrite) {
+      if (reportedCommitFailure()) return;
       if (step.Destination.empty()) {
         throw Err(Translation::Translate("This name cannot be used for a file or folder on the PC!").toStdU16String());
       }
@@ -80,7 +97,10 @@ void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder)
       }
     });
   }
-  // Also after a failure or a cancel: the files extracted before it stay, and so must their names.
+  // Also after a failure or a cancel: the files written before it are complete and take their
+  // places, and their names must stay.
+  bulk.Commits().Finish();
+  reportedCommitFailure();
   bulk.FolderSyncs().SyncAll([&driver](const TFileOperation& step, int error) {
     driver.ShowFailure(step, Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   });
@@ -91,46 +111,34 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     const uint16_t attributes = Filesystem->GetAttributes(source);
     if (attributes & EFS::eaSecured) return;
     const QString destinationPath = QString::fromStdU16String(destination);
+    // A file of the same name still on its way decides whether the name is taken.
+    if (bulkExtract_ && bulkExtract_->Commits().Pending(destination)) bulkExtract_->Commits().Finish();
     if (HostPathExists(destinationPath) && !overwrite) {
       throw EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
     }
     AddLogEntry(loExtract, source, destination);
     EFS::TEFStream stream(source, EFS::TEFStream::fmOpenRead, Filesystem.get());
-    TStagedHostFile target(destinationPath, 0666);
+    auto target = std::make_unique<TStagedHostFile>(destinationPath, 0666);
+    const auto size = static_cast<uint64_t>(stream.Size());
     TFileProgressReport report(
         *this,
         FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
-        static_cast<uint64_t>(stream.Size()));
-    TChunkReader read = SafeStreamReader(stream);
-    if (bulkExtract_) {
-      read = [&, first = true](uint8_t* buffer, uint64_t capacity) mutable {
-        uint64_t count = 0;
-        if (std::exchange(first, false) && bulkExtract_->TakeFirstChunk(source, buffer, count)) {
-          stream.Seek(static_cast<int64_t>(count), EFS::TEFStream::TSeekOrigin::soBeginning);
-          return count;
-        }
-        return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
-      };
-    }
+        size);
     PumpChunks(
-        read, [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report,
-        TChunkOverlap::WriteBehind);
+        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target->Write(data, count); }, &report,
+        TChunkOverlap::WriteBehind, size);
     // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     EFS::efs_time_t creation = 0, access = 0, modification = 0;
     Filesystem->GetTimes(source, &creation, &access, &modification);
     // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
-    target.SetTimes(static_cast<uint32_t>(access), static_cast<uint32_t>(modification));
-    target.SetAttributes(EfsToWinAttributes(attributes));
+    target->SetTimes(static_cast<uint32_t>(access), static_cast<uint32_t>(modification));
+    target->SetAttributes(EfsToWinAttributes(attributes));
     if (!bulkExtract_) {
-      target.Commit();
+      target->Commit();
       return;
     }
-    // The disk makes this file durable while the safe gives the next one's first chunk.
-    std::future<void> committed =
-        std::async(std::launch::async, [&target] { target.Commit(Platform::TFolderSync::ByCaller); });
-    bulkExtract_->ReadAheadNext();
-    committed.get();
-    bulkExtract_->FolderSyncs().Add(Platform::FolderOf(HostPathBytes(destinationPath)), {source, 0, 0, destination});
+    // The disk makes this file durable while the safe gives the next ones.
+    bulkExtract_->Commits().Add(std::move(target), {source, size, attributes, destination});
   });
 }

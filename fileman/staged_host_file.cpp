@@ -66,9 +66,10 @@ void TStagedHostFile::SetAttributes(uint32_t win) {
   if (!ApplyDiskAttributes(staging_, win)) RaiseSystemError(EPERM);
 }
 
-void TStagedHostFile::Commit(Platform::TFolderSync folderSync) {
+void TStagedHostFile::Commit(Platform::TFolderSync folderSync, const std::function<void()>& whenSynced) {
   const Platform::TReplaceResult result = replace_.Commit(
-      [this] {
+      [this, &whenSynced] {
+        if (whenSynced) whenSynced();
         // The old copy's data would outlive its name; the new copy is complete by now.
         if (content_ != TStagedContent::ClearCopy || !Platform::IsRegularFile(HostName(target_))) return;
         try {

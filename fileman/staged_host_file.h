@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/atomic_replace.h"
 
@@ -42,8 +43,11 @@ class TStagedHostFile {
   // folder is not), and syncs the target's folder unless the caller does that for many files at
   // once (the name is then durable only after the caller's sync). Raises TFileMan::Err with the system's reason, or for
   // a clear copy with the shredder's when the old copy cannot be shredded; the target then stays, an old clear copy
-  // shredded already when only the rename failed.
-  void Commit(Platform::TFolderSync folderSync = Platform::TFolderSync::Now);
+  // shredded already when only the rename failed. whenSynced runs once the bytes are durable, before anything
+  // touches the target; whatever it raises comes out of Commit, with the target as it was.
+  // May run on another thread than the rest.
+  void Commit(Platform::TFolderSync folderSync = Platform::TFolderSync::Now,
+              const std::function<void()>& whenSynced = {});
 
  private:
   QString target_;
