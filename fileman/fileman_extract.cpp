@@ -1,5 +1,6 @@
 // Extract: items of the safe into a folder on the PC's disk.
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
 #include "fileman/staged_host_file.h"
+#include "fileman/virtual_buf.h"
 #include "platform/file_names.h"
 #include "platform/file_status.h"
 #include "platform/folder_sync.h"
@@ -45,6 +47,22 @@ bool MakeHostFolder(const WideString& destination) {
     throw TFileMan::Err(Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   }
   return true;
+}
+
+// A file up to this size is read whole into memory and written to the disk on a sync thread, so
+// that the safe's reads of the next files never wait for the disk.
+constexpr uint64_t kInMemoryFileBytes = 1 << 20;
+
+// What an extracted file takes along from its item besides its bytes.
+struct TExtractedDetails {
+  int64_t access;
+  int64_t modification;
+  uint32_t winAttributes;
+};
+
+void Apply(TStagedHostFile& target, const TExtractedDetails& details) {
+  target.SetTimes(details.access, details.modification);
+  target.SetAttributes(details.winAttributes);
 }
 
 // Points the file manager's extracts at the operation's own state while it runs.
@@ -118,27 +136,55 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     }
     AddLogEntry(loExtract, source, destination);
     EFS::TEFStream stream(source, EFS::TEFStream::fmOpenRead, Filesystem.get());
-    auto target = std::make_unique<TStagedHostFile>(destinationPath, 0666);
     const auto size = static_cast<uint64_t>(stream.Size());
     TFileProgressReport report(
         *this,
         FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
         size);
+    const auto cancelled = [&report] {
+      // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
+      if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
+    };
+    const auto readDetails = [&] {
+      EFS::efs_time_t creation = 0, access = 0, modification = 0;
+      Filesystem->GetTimes(source, &creation, &access, &modification);
+      // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
+      return TExtractedDetails{static_cast<uint32_t>(access), static_cast<uint32_t>(modification),
+                               EfsToWinAttributes(attributes)};
+    };
+    const TFileOperation step{source, size, attributes, destination};
+
+    if (bulkExtract_ && size <= kInMemoryFileBytes) {
+      auto bytes = std::make_shared<TVirtualBuf<uint8_t>>(std::max<uint64_t>(size, 1));
+      uint64_t count = 0;
+      while (count < size) {
+        const auto read = static_cast<uint64_t>(stream.Read(bytes->Data() + count, static_cast<int32_t>(size - count)));
+        if (read == 0) break;
+        report.Report(count += read);
+        cancelled();
+      }
+      bulkExtract_->Commits().Add(step, [bytes, count, destinationPath, details = readDetails()] {
+        TStagedHostFile target(destinationPath, 0666);
+        target.Write(bytes->Data(), count);
+        Apply(target, details);
+        target.Commit(Platform::TFolderSync::ByCaller);
+      });
+      return;
+    }
+
+    auto target = std::make_unique<TStagedHostFile>(destinationPath, 0666);
     PumpChunks(
         SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target->Write(data, count); }, &report,
         TChunkOverlap::WriteBehind, size);
-    // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
-    if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
-    EFS::efs_time_t creation = 0, access = 0, modification = 0;
-    Filesystem->GetTimes(source, &creation, &access, &modification);
-    // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
-    target->SetTimes(static_cast<uint32_t>(access), static_cast<uint32_t>(modification));
-    target->SetAttributes(EfsToWinAttributes(attributes));
+    cancelled();
+    Apply(*target, readDetails());
     if (!bulkExtract_) {
       target->Commit();
       return;
     }
     // The disk makes this file durable while the safe gives the next ones.
-    bulkExtract_->Commits().Add(std::move(target), {source, size, attributes, destination});
+    bulkExtract_->Commits().Add(step, [target = std::shared_ptr<TStagedHostFile>(std::move(target))] {
+      target->Commit(Platform::TFolderSync::ByCaller);
+    });
   });
 }

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "fileman/staged_host_file.h"
-
 THostCommits::THostCommits() = default;
 
 THostCommits::~THostCommits() {
@@ -18,12 +16,12 @@ THostCommits::~THostCommits() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void THostCommits::Add(std::unique_ptr<TStagedHostFile> file, const TFileOperation& step) {
+void THostCommits::Add(const TFileOperation& step, std::function<void()> commit) {
   {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return pending_.size() < kMaxUnfinished; });
     pending_.insert(step.Destination);
-    waiting_.push_back({std::move(file), step});
+    waiting_.push_back({step, std::move(commit)});
     // The threads start with the first file, so that an extract of folders only starts none.
     if (threads_.empty()) {
       for (size_t i = 0; i < kSyncThreads; ++i) threads_.emplace_back([this] { SyncLoop(); });
@@ -64,12 +62,12 @@ void THostCommits::SyncLoop() {
     }
     std::exception_ptr failure;
     try {
-      entry.file->Commit(Platform::TFolderSync::ByCaller);
+      entry.commit();
     } catch (...) {
       failure = std::current_exception();
     }
-    // A file that failed leaves no staging file behind once it is done with.
-    entry.file.reset();
+    // What the commit held goes before the file counts as done with.
+    entry.commit = nullptr;
     Done(entry.step, failure);
   }
 }

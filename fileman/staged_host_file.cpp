@@ -66,10 +66,9 @@ void TStagedHostFile::SetAttributes(uint32_t win) {
   if (!ApplyDiskAttributes(staging_, win)) RaiseSystemError(EPERM);
 }
 
-void TStagedHostFile::Commit(Platform::TFolderSync folderSync, const std::function<void()>& whenSynced) {
+void TStagedHostFile::Commit(Platform::TFolderSync folderSync) {
   const Platform::TReplaceResult result = replace_.Commit(
-      [this, &whenSynced] {
-        if (whenSynced) whenSynced();
+      [this] {
         // The old copy's data would outlive its name; the new copy is complete by now.
         if (content_ != TStagedContent::ClearCopy || !Platform::IsRegularFile(HostName(target_))) return;
         try {

@@ -12,7 +12,6 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "platform/atomic_replace.h"
 
@@ -43,11 +42,8 @@ class TStagedHostFile {
   // folder is not), and syncs the target's folder unless the caller does that for many files at
   // once (the name is then durable only after the caller's sync). Raises TFileMan::Err with the system's reason, or for
   // a clear copy with the shredder's when the old copy cannot be shredded; the target then stays, an old clear copy
-  // shredded already when only the rename failed. whenSynced runs once the bytes are durable, before anything
-  // touches the target; whatever it raises comes out of Commit, with the target as it was.
-  // May run on another thread than the rest.
-  void Commit(Platform::TFolderSync folderSync = Platform::TFolderSync::Now,
-              const std::function<void()>& whenSynced = {});
+  // shredded already when only the rename failed.
+  void Commit(Platform::TFolderSync folderSync = Platform::TFolderSync::Now);
 
  private:
   QString target_;
