@@ -87,12 +87,13 @@ void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder)
   BuildExtractList(paths, steps, diskFolder);
   TBulkExtract bulk;
   // The folders of the files that took their places are synced at the end; a file whose commit
-  // failed behind the steps is reported as its own step would have been, and ends the run.
+  // failed behind the steps is reported as its own step would have been, and ends the run. As
+  // with the steps, only the failure that ends the run is shown.
   const auto reportedCommitFailure = [&driver, &bulk] {
     for (const TFileOperation& step : bulk.Commits().TakeCommitted())
       bulk.FolderSyncs().Add(Platform::FolderOf(HostPathBytes(QString::fromStdU16String(step.Destination))), step);
     const std::optional<THostCommitFailure> failure = bulk.Commits().TakeFailure();
-    if (!failure) return false;
+    if (!failure || driver.Failed()) return false;
     try {
       std::rethrow_exception(failure->Error);
     } catch (const Err& error) {
