@@ -20,12 +20,12 @@ void THostCommits::Add(const TFileOperation& step, std::function<void()> commit)
   {
     std::unique_lock<std::mutex> hold(lock_);
     changed_.wait(hold, [this] { return pending_.size() < kMaxUnfinished; });
-    pending_.insert(step.Destination);
-    waiting_.push_back({step, std::move(commit)});
     // The threads start with the first file, so that an extract of folders only starts none.
     if (threads_.empty()) {
       for (size_t i = 0; i < kSyncThreads; ++i) threads_.emplace_back([this] { SyncLoop(); });
     }
+    pending_.insert(step.Destination);
+    waiting_.push_back({step, std::move(commit)});
   }
   changed_.notify_all();
 }
