@@ -40,13 +40,13 @@ void TBulkDriver::RunStep(const TFileOperation& step, const TStepAction& action)
       return;
     }
     ShowSeriousProblemBox(owner_, error.Message);
-    stop_ = true;
+    stop_ = failed_ = true;
   } catch (const EFS::EFException& error) {
     ShowFailure(step, error.Message);
   } catch (...) {
     if (!style_.ShowsUnhandledExceptions) throw;
     owner_.ShowBox(TPromptType::Information, Translation::Translate("Unhandled Exception"), TPromptButton::OK, 0);
-    stop_ = true;
+    stop_ = failed_ = true;
   }
 }
 
@@ -81,5 +81,5 @@ void TBulkDriver::ShowFailure(const TFileOperation& step, const WideString& mess
                                   {VisibleHostName(QString::fromStdU16String(step.Source)),
                                    QString::fromStdU16String(step.Destination), QString::fromStdU16String(message)}),
                  TPromptButton::OK, 0);
-  stop_ = true;
+  stop_ = failed_ = true;
 }

@@ -48,6 +48,8 @@ class TBulkDriver {
   // Shows a step's failure in the operation's box and ends the run; also for a failure found
   // after the steps, which the run's earlier steps share.
   void ShowFailure(const TFileOperation& step, const WideString& message);
+  // Whether a box about a failure has ended the run.
+  bool Failed() const { return failed_; }
 
  private:
   void RunStep(const TFileOperation& step, const TStepAction& action);
@@ -57,6 +59,7 @@ class TBulkDriver {
   TBulkDriverStyle style_;
   // Handed to the progress handlers as their Cancel flag; set by a failure or a cancelled question too.
   bool stop_ = false;
+  bool failed_ = false;
   bool overwriteAll_ = false;
   bool skipAll_ = false;
 };

@@ -1,5 +1,6 @@
 #include "fileman/chunk_pump.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -13,6 +14,35 @@ namespace {
 constexpr size_t kChunkBytes = kPumpChunkBytes;
 // One buffer filled while the other is emptied.
 constexpr size_t kOverlapBuffers = 2;
+// Writing a file known to be large behind, the disk gets room to fall behind the safe for a while
+// and to catch up with larger writes, which it takes several transfers at a time.
+constexpr size_t kWriteBehindBuffers = 8;
+constexpr size_t kWriteBehindRunBuffers = 4;
+// Buffers are wiped before they go back to the system, so a small file gets a small one.
+constexpr uint64_t kPageBytes = 4096;
+
+// The buffers of one copy.
+struct TPumpShape {
+  size_t bufferBytes = kChunkBytes;
+  size_t buffers = kOverlapBuffers;
+  // The most buffers the helper writes in one call.
+  size_t runBuffers = 1;
+};
+
+TPumpShape ShapeFor(TChunkOverlap overlap, uint64_t expectedBytes) {
+  TPumpShape shape;
+  if (expectedBytes < kChunkBytes) {
+    shape.bufferBytes =
+        static_cast<size_t>(std::max<uint64_t>(kPageBytes, (expectedBytes + kPageBytes - 1) / kPageBytes * kPageBytes));
+  }
+  // A file of unknown size keeps to the least memory.
+  if (overlap == TChunkOverlap::WriteBehind && expectedBytes != kPumpSizeUnknown) {
+    const uint64_t chunks = (expectedBytes + kChunkBytes - 1) / kChunkBytes;
+    shape.buffers = static_cast<size_t>(std::clamp<uint64_t>(chunks, kOverlapBuffers, kWriteBehindBuffers));
+    shape.runBuffers = std::max<size_t>(1, std::min(kWriteBehindRunBuffers, shape.buffers / 2));
+  }
+  return shape;
+}
 
 // Reports a chunk; whether the copy goes on.
 bool Reported(TFileProgressReport* report, uint64_t done) {
@@ -21,8 +51,9 @@ bool Reported(TFileProgressReport* report, uint64_t done) {
   return !report->Cancelled();
 }
 
-uint64_t PumpInTurns(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report) {
-  const TVirtualBuf<uint8_t> buffer(kChunkBytes);
+uint64_t PumpInTurns(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report,
+                     size_t bufferBytes) {
+  const TVirtualBuf<uint8_t> buffer(bufferBytes);
   uint64_t done = 0;
   for (;;) {
     const uint64_t count = read(buffer.Data(), buffer.Size());
@@ -74,8 +105,9 @@ class THelperThread {
   std::thread thread_;
 };
 
-uint64_t PumpReadingAhead(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report) {
-  TChunkHandoff handoff(kOverlapBuffers, kChunkBytes);
+uint64_t PumpReadingAhead(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report,
+                          const TPumpShape& shape) {
+  TChunkHandoff handoff(shape.buffers, shape.bufferBytes);
   THelperThread reader(
       handoff,
       [&] {
@@ -93,7 +125,7 @@ uint64_t PumpReadingAhead(const TChunkReader& read, const TChunkWriter& write, T
   for (TChunkHandoff::TChunk chunk; handoff.TakeFull(chunk) && chunk.Count > 0;) {
     write(chunk.Data, chunk.Count);
     done += chunk.Count;
-    handoff.PutEmpty(chunk.Data);
+    handoff.PutEmpty(chunk);
     if (!Reported(report, done)) {
       // What the helper read beyond the cancel, or failed to read, was never asked for.
       reader.Join();
@@ -105,14 +137,15 @@ uint64_t PumpReadingAhead(const TChunkReader& read, const TChunkWriter& write, T
   return done;
 }
 
-uint64_t PumpWritingBehind(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report) {
-  TChunkHandoff handoff(kOverlapBuffers, kChunkBytes);
+uint64_t PumpWritingBehind(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report,
+                           const TPumpShape& shape) {
+  TChunkHandoff handoff(shape.buffers, shape.bufferBytes);
   THelperThread writer(
       handoff,
       [&] {
-        for (TChunkHandoff::TChunk chunk; handoff.TakeFull(chunk) && chunk.Count > 0;) {
+        for (TChunkHandoff::TChunk chunk; handoff.TakeFull(chunk, shape.runBuffers) && chunk.Count > 0;) {
           write(chunk.Data, chunk.Count);
-          handoff.PutEmpty(chunk.Data);
+          handoff.PutEmpty(chunk);
         }
       },
       // No buffer comes back: the reader stops at its next wait for one.
@@ -145,16 +178,19 @@ void TFileProgressReport::Report(uint64_t done) {
 }
 
 uint64_t PumpChunks(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report,
-                    TChunkOverlap overlap) {
+                    TChunkOverlap overlap, uint64_t expectedBytes) {
+  const TPumpShape shape = ShapeFor(overlap, expectedBytes);
+  // A file that fits into one buffer has nothing to overlap.
+  if (expectedBytes <= shape.bufferBytes) overlap = TChunkOverlap::None;
   switch (overlap) {
     case TChunkOverlap::ReadAhead:
-      return PumpReadingAhead(read, write, report);
+      return PumpReadingAhead(read, write, report, shape);
     case TChunkOverlap::WriteBehind:
-      return PumpWritingBehind(read, write, report);
+      return PumpWritingBehind(read, write, report, shape);
     case TChunkOverlap::None:
       break;
   }
-  return PumpInTurns(read, write, report);
+  return PumpInTurns(read, write, report, shape.bufferBytes);
 }
 
 TChunkReader SafeStreamReader(EFS::TEFStream& stream) {

@@ -44,14 +44,21 @@ enum class TChunkOverlap {
   WriteBehind,  // the helper writes this chunk while the calling thread reads the next one
 };
 
+// The size of a file that is not known before its end.
+inline constexpr uint64_t kPumpSizeUnknown = UINT64_MAX;
+
 // Copies until the reader reports the end, or until a report after a chunk comes back with the
-// cancel flag set. A null report copies without reports. Returns the bytes read.
+// cancel flag set. A null report copies without reports. Returns the bytes read. The expected
+// size only shapes the buffers: a file of at most a chunk gets one buffer of about its size and
+// no helper thread, and whatever comes beyond it is still copied, a buffer at a time. Writing a
+// file of a known size behind, the reads may run up to 8 chunks ahead of the writes, and the
+// helper writes up to 4 chunks that wait for it side by side in one call.
 // With a helper thread, whatever it raises comes out here, on the calling thread, once the
 // helper has stopped; a write that fails behind the reads may come one report late. No chunk is
 // read past a failed read, and the helper is stopped and joined before PumpChunks returns or
 // raises. After a cancel, chunks not yet written are left unwritten.
 uint64_t PumpChunks(const TChunkReader& read, const TChunkWriter& write, TFileProgressReport* report,
-                    TChunkOverlap overlap = TChunkOverlap::None);
+                    TChunkOverlap overlap = TChunkOverlap::None, uint64_t expectedBytes = kPumpSizeUnknown);
 
 // Reads a stream of the safe from its position on, as PumpChunks asks for it.
 TChunkReader SafeStreamReader(EFS::TEFStream& stream);

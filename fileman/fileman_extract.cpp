@@ -1,7 +1,10 @@
 // Extract: items of the safe into a folder on the PC's disk.
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
-#include <future>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/efstream.h"
@@ -10,12 +13,14 @@
 #include "fileman/chunk_pump.h"
 #include "fileman/engine_error_conversion.h"
 #include "fileman/fileman.h"
+#include "fileman/host_commits.h"
 #include "fileman/host_file_mapping.h"
 #include "fileman/host_folder_syncs.h"
 #include "fileman/host_names.h"
 #include "fileman/host_source_file.h"
 #include "fileman/progress_raii.h"
 #include "fileman/staged_host_file.h"
+#include "fileman/virtual_buf.h"
 #include "platform/file_names.h"
 #include "platform/file_status.h"
 #include "platform/folder_sync.h"
@@ -44,6 +49,22 @@ bool MakeHostFolder(const WideString& destination) {
   return true;
 }
 
+// A file up to this size is read whole into memory and written to the disk on a sync thread, so
+// that the safe's reads of the next files never wait for the disk.
+constexpr uint64_t kInMemoryFileBytes = 1 << 20;
+
+// What an extracted file takes along from its item besides its bytes.
+struct TExtractedDetails {
+  int64_t access;
+  int64_t modification;
+  uint32_t winAttributes;
+};
+
+void Apply(TStagedHostFile& target, const TExtractedDetails& details) {
+  target.SetTimes(details.access, details.modification);
+  target.SetAttributes(details.winAttributes);
+}
+
 // Points the file manager's extracts at the operation's own state while it runs.
 class TBulkExtractInUse {
  public:
@@ -64,11 +85,26 @@ void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder)
   driver.ReportPreparing();
   std::vector<TFileOperation> steps;
   BuildExtractList(paths, steps, diskFolder);
-  TBulkExtract bulk(*Filesystem, steps, kPumpChunkBytes);
+  TBulkExtract bulk;
+  // The folders of the files that took their places are synced at the end; a file whose commit
+  // failed behind the steps is reported as its own step would have been, and ends the run. As
+  // with the steps, only the failure that ends the run is shown.
+  const auto reportedCommitFailure = [&driver, &bulk] {
+    for (const TFileOperation& step : bulk.Commits().TakeCommitted())
+      bulk.FolderSyncs().Add(Platform::FolderOf(HostPathBytes(QString::fromStdU16String(step.Destination))), step);
+    const std::optional<THostCommitFailure> failure = bulk.Commits().TakeFailure();
+    if (!failure || driver.Failed()) return false;
+    try {
+      std::rethrow_exception(failure->Error);
+    } catch (const Err& error) {
+      driver.ShowFailure(failure->Step, error.Message);
+    }
+    return true;
+  };
   {
     const TBulkExtractInUse inUse(bulkExtract_, bulk);
-    driver.Run(steps, [this, &bulk](const TFileOperation& step, bool overwrite) {
-      bulk.StepStarts(step);
+    driver.Run(steps, [&](const TFileOperation& step, bool overwrite) {
+      if (reportedCommitFailure()) return;
       if (step.Destination.empty()) {
         throw Err(Translation::Translate("This name cannot be used for a file or folder on the PC!").toStdU16String());
       }
@@ -80,7 +116,10 @@ void TFileMan::ExtractItems(const QStringList& paths, const QString& diskFolder)
       }
     });
   }
-  // Also after a failure or a cancel: the files extracted before it stay, and so must their names.
+  // Also after a failure or a cancel: the files written before it are complete and take their
+  // places, and their names must stay.
+  bulk.Commits().Finish();
+  reportedCommitFailure();
   bulk.FolderSyncs().SyncAll([&driver](const TFileOperation& step, int error) {
     driver.ShowFailure(step, Platform::FromUtf8(Platform::SystemErrorMessage(error)));
   });
@@ -91,46 +130,62 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     const uint16_t attributes = Filesystem->GetAttributes(source);
     if (attributes & EFS::eaSecured) return;
     const QString destinationPath = QString::fromStdU16String(destination);
+    // A file of the same name still on its way decides whether the name is taken.
+    if (bulkExtract_ && bulkExtract_->Commits().Pending(destination)) bulkExtract_->Commits().Finish();
     if (HostPathExists(destinationPath) && !overwrite) {
       throw EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
     }
     AddLogEntry(loExtract, source, destination);
     EFS::TEFStream stream(source, EFS::TEFStream::fmOpenRead, Filesystem.get());
-    TStagedHostFile target(destinationPath, 0666);
+    const auto size = static_cast<uint64_t>(stream.Size());
     TFileProgressReport report(
         *this,
         FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
-        static_cast<uint64_t>(stream.Size()));
-    TChunkReader read = SafeStreamReader(stream);
-    if (bulkExtract_) {
-      read = [&, first = true](uint8_t* buffer, uint64_t capacity) mutable {
-        uint64_t count = 0;
-        if (std::exchange(first, false) && bulkExtract_->TakeFirstChunk(source, buffer, count)) {
-          stream.Seek(static_cast<int64_t>(count), EFS::TEFStream::TSeekOrigin::soBeginning);
-          return count;
-        }
-        return static_cast<uint64_t>(stream.Read(buffer, static_cast<int32_t>(capacity)));
-      };
-    }
-    PumpChunks(
-        read, [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report,
-        TChunkOverlap::WriteBehind);
-    // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
-    if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
-    EFS::efs_time_t creation = 0, access = 0, modification = 0;
-    Filesystem->GetTimes(source, &creation, &access, &modification);
-    // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
-    target.SetTimes(static_cast<uint32_t>(access), static_cast<uint32_t>(modification));
-    target.SetAttributes(EfsToWinAttributes(attributes));
-    if (!bulkExtract_) {
-      target.Commit();
+        size);
+    const auto cancelled = [&report] {
+      // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
+      if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
+    };
+    const auto readDetails = [&] {
+      EFS::efs_time_t creation = 0, access = 0, modification = 0;
+      Filesystem->GetTimes(source, &creation, &access, &modification);
+      // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
+      return TExtractedDetails{static_cast<uint32_t>(access), static_cast<uint32_t>(modification),
+                               EfsToWinAttributes(attributes)};
+    };
+    const TFileOperation step{source, size, attributes, destination};
+
+    if (bulkExtract_ && size <= kInMemoryFileBytes) {
+      auto bytes = std::make_shared<TVirtualBuf<uint8_t>>(std::max<uint64_t>(size, 1));
+      uint64_t count = 0;
+      while (count < size) {
+        const auto read = static_cast<uint64_t>(stream.Read(bytes->Data() + count, static_cast<int32_t>(size - count)));
+        if (read == 0) break;
+        report.Report(count += read);
+        cancelled();
+      }
+      bulkExtract_->Commits().Add(step, [bytes, count, destinationPath, details = readDetails()] {
+        TStagedHostFile target(destinationPath, 0666);
+        target.Write(bytes->Data(), count);
+        Apply(target, details);
+        target.Commit(Platform::TFolderSync::ByCaller);
+      });
       return;
     }
-    // The disk makes this file durable while the safe gives the next one's first chunk.
-    std::future<void> committed =
-        std::async(std::launch::async, [&target] { target.Commit(Platform::TFolderSync::ByCaller); });
-    bulkExtract_->ReadAheadNext();
-    committed.get();
-    bulkExtract_->FolderSyncs().Add(Platform::FolderOf(HostPathBytes(destinationPath)), {source, 0, 0, destination});
+
+    auto target = std::make_unique<TStagedHostFile>(destinationPath, 0666);
+    PumpChunks(
+        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target->Write(data, count); }, &report,
+        TChunkOverlap::WriteBehind, size);
+    cancelled();
+    Apply(*target, readDetails());
+    if (!bulkExtract_) {
+      target->Commit();
+      return;
+    }
+    // The disk makes this file durable while the safe gives the next ones.
+    bulkExtract_->Commits().Add(step, [target = std::shared_ptr<TStagedHostFile>(std::move(target))] {
+      target->Commit(Platform::TFolderSync::ByCaller);
+    });
   });
 }

@@ -1,7 +1,10 @@
 #include "fileman/host_file_mapping.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "engine/efilesystem.h"
 
@@ -58,6 +61,16 @@ bool ApplyDiskAttributes(const QString& path, uint32_t win) {
   if (win & FILE_ATTRIBUTE_READONLY) return QFile::setPermissions(path, current & ~kWritePermissions);
   if (current & QFileDevice::WriteOwner) return true;
   return QFile::setPermissions(path, current | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+}
+
+int ApplyDiskAttributes(int handle, uint32_t win) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return errno;
+  const mode_t current = status.st_mode & 07777;
+  const mode_t wanted =
+      (win & FILE_ATTRIBUTE_READONLY) ? current & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH} : current | S_IWUSR;
+  if (wanted != current && ::fchmod(handle, wanted) != 0) return errno;
+  return 0;
 }
 
 int32_t FileTimeToUnixTime(const FILETIME& fileTime) {

@@ -33,6 +33,8 @@ uint32_t ReadDiskAttributes(const QString& path);
 // owner's write permission; the other bits have no place on the disk. False when the permission
 // cannot be changed.
 bool ApplyDiskAttributes(const QString& path, uint32_t win);
+// The same for an open file, which need not keep its name meanwhile: 0 or the errno.
+int ApplyDiskAttributes(int handle, uint32_t win);
 
 // Seconds since 1970 of a FILETIME, as the engine stores them: times after 2038-01-18 14:14:07
 // UTC become that moment, times before 1970 become 1970-01-01.

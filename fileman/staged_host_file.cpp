@@ -63,7 +63,7 @@ void TStagedHostFile::SetTimes(int64_t access, int64_t modification) {
 }
 
 void TStagedHostFile::SetAttributes(uint32_t win) {
-  if (!ApplyDiskAttributes(staging_, win)) RaiseSystemError(EPERM);
+  if (const int error = ApplyDiskAttributes(replace_.Handle(), win)) RaiseSystemError(error);
 }
 
 void TStagedHostFile::Commit(Platform::TFolderSync folderSync) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <utility>
@@ -51,7 +52,11 @@ int TAtomicReplace::WriteUncached(const void* data, size_t count) {
   const bool aligned = written_ % kUncachedBlock == 0 && reinterpret_cast<uintptr_t>(bytes) % kUncachedBlock == 0;
   size_t done = 0;
   if (aligned && blocks > 0 && OpenUncached()) {
-    const int error = WriteFully(uncached_, bytes, blocks, written_);
+    int error = 0;
+    for (size_t piece = 0; error == 0 && piece < blocks; piece += kUncachedWriteBytes) {
+      const size_t length = std::min(kUncachedWriteBytes, blocks - piece);
+      error = WriteFully(uncached_, bytes + piece, length, written_ + static_cast<int64_t>(piece));
+    }
     if (error == 0) {
       done = blocks;
       wroteUncached_ = true;

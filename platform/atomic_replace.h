@@ -56,6 +56,9 @@ class TAtomicReplace {
   int WriteUncached(const void* data, size_t count);
   // The block that a write past the cache must start on and be made of, in the file and in memory.
   static constexpr size_t kUncachedBlock = 4096;
+  // The most a single write past the cache moves: a disk that reads for the same copy at the same
+  // time serves its reads between such writes rather than behind a long one.
+  static constexpr size_t kUncachedWriteBytes = 2 << 20;
   // Syncs and closes the temporary file, runs beforeRename (which may raise; the temporary file
   // then stays pending), renames it over the target (a file or a link is replaced, a folder is
   // not) and syncs the folder unless the caller does. The target keeps its old version when a

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -184,5 +186,69 @@ INSTANTIATE_TEST_SUITE_P(Overlaps, ChunkPumpTest,
                                            TPumpCase{"ReadAhead", TChunkOverlap::ReadAhead},
                                            TPumpCase{"WriteBehind", TChunkOverlap::WriteBehind}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The shape a known size gives a copy written behind: a small file stays on the calling thread,
+// a large one lets the reads run ahead of a slow disk by a bounded number of chunks, and the
+// chunks that wait for the disk side by side go to it in one write.
+class ChunkPumpShapeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FileManTesting::EnsureGuiApplication(); }
+
+  uint64_t Pump(TScriptedSource& source, const TChunkWriter& write, uint64_t expectedBytes) {
+    return PumpChunks([&](uint8_t* buffer, uint64_t capacity) { return source.Read(buffer, capacity); }, write, nullptr,
+                      TChunkOverlap::WriteBehind, expectedBytes);
+  }
+};
+
+TEST_F(ChunkPumpShapeTest, SmallFileIsCopiedOnTheCallingThreadAndBeyondItsSize) {
+  // The file turns out longer than expected: what comes beyond is copied all the same.
+  TScriptedSource source({1000, 3000}, std::nullopt);
+  TScriptedSink sink(std::nullopt);
+  Pump(
+      source, [&](const uint8_t* data, uint64_t count) { sink.Write(data, count); }, 1000);
+  EXPECT_EQ(sink.bytes, source.Bytes(2));
+  EXPECT_TRUE(std::all_of(sink.threads.begin(), sink.threads.end(),
+                          [](std::thread::id id) { return id == std::this_thread::get_id(); }));
+}
+
+TEST_F(ChunkPumpShapeTest, ChunksWaitingForASlowDiskAreWrittenTogetherInOrder) {
+  std::vector<uint64_t> sizes(20, kChunk);
+  sizes.push_back(4097);
+  TScriptedSource source(sizes, std::nullopt);
+  TScriptedSink sink(std::nullopt);
+  std::vector<uint64_t> writes;
+  const uint64_t copied = Pump(
+      source,
+      [&](const uint8_t* data, uint64_t count) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        writes.push_back(count);
+        sink.Write(data, count);
+      },
+      20 * kChunk + 4097);
+  EXPECT_EQ(copied, 20 * kChunk + 4097);
+  EXPECT_EQ(sink.bytes, source.Bytes(sizes.size()));
+  EXPECT_LT(writes.size(), sizes.size());
+  for (size_t i = 0; i < writes.size(); ++i) {
+    EXPECT_LE(writes[i], 4 * kChunk);
+    // Only the last write may end within a chunk.
+    if (i + 1 < writes.size()) {
+      EXPECT_EQ(writes[i] % kChunk, 0u);
+    }
+  }
+}
+
+TEST_F(ChunkPumpShapeTest, FailedWriteStopsTheReadsWithinTheBuffers) {
+  TScriptedSource source(std::vector<uint64_t>(40, kChunk), std::nullopt);
+  EXPECT_THROW(Pump(
+                   source,
+                   [](const uint8_t*, uint64_t) {
+                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                     throw TSideFailure("write failed");
+                   },
+                   40 * kChunk),
+               TSideFailure);
+  // Eight buffers, and the read that found none left.
+  EXPECT_LE(source.reads, 9u);
+}
 
 }  // namespace

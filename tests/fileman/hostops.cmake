@@ -16,3 +16,9 @@ kelvane_add_test(fileman_hostops_catalogue_tests
   SOURCES ${KELVANE_TEST_DIR}/hostops_catalogue_test.cpp
   LIBS kelvane_fileman kelvane_ui
   LABELS "fileman;unit")
+
+# A bulk extract with its sync threads; ThreadSanitizer runs it with the concurrency label.
+kelvane_add_test(fileman_bulk_extract_tests
+  SOURCES ${KELVANE_TEST_DIR}/bulk_extract_test.cpp
+  LIBS kelvane_fileman_hostops_testing
+  LABELS "fileman;concurrency")
