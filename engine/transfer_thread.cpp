@@ -1,5 +1,6 @@
 #include "engine/transfer_thread.h"
 
+#include <algorithm>
 #include <system_error>
 #include <thread>
 
@@ -30,7 +31,9 @@ void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
     }
     if (ended_) return;
   }
-  posted_.notify_all();
+  posted_.notify_one();
+  if (std::any_of(jobs.begin(), jobs.end(), [](const TTransferJob* job) { return ReaderMayTake(*job); }))
+    readable_.notify_all();
 }
 
 void TTransferThread::WaitDone(TTransferJob& job) {
@@ -44,7 +47,7 @@ void TTransferThread::MarkReady(TTransferJob& job, std::exception_ptr failure) {
     if (failure && !job.failure) job.failure = failure;
     job.ready = true;
   }
-  posted_.notify_all();
+  posted_.notify_one();
 }
 
 void TTransferThread::MarkDone(TTransferJob& job, std::exception_ptr failure) {
@@ -60,7 +63,7 @@ void TTransferThread::Stop() {
   {
     std::lock_guard lock(mutex_);
     Terminate();
-    posted_.notify_all();
+    posted_.notify_one();
   }
   OpenStartGate();
   WaitFor();
@@ -78,7 +81,7 @@ void TTransferThread::Execute() {
         std::lock_guard lock(self.mutex_);
         self.readersEnd_ = true;
       }
-      self.posted_.notify_all();
+      self.readable_.notify_all();
       for (std::thread& reader : readers) reader.join();
     }
   } join{*this, readers};
@@ -94,8 +97,11 @@ void TTransferThread::Execute() {
 // before it was ready is any thread's, to be done without being moved.
 bool TTransferThread::CanTake(bool reader) const {
   if (queue_.empty() || !queue_.front()->ready) return false;
-  const TTransferJob& job = *queue_.front();
-  return !reader || job.failure || (!job.write && job.container->ConcurrentReads());
+  return !reader || ReaderMayTake(*queue_.front());
+}
+
+bool TTransferThread::ReaderMayTake(const TTransferJob& job) {
+  return !job.write && !job.failure && job.container->ConcurrentReads();
 }
 
 // The jobs of a batch are all ready.
@@ -106,7 +112,7 @@ void TTransferThread::Serve(bool reader) {
     {
       std::unique_lock lock(mutex_);
       auto ends = [this, reader] { return reader ? readersEnd_ : queue_.empty() && Terminated(); };
-      posted_.wait(lock, [&] { return ends() || CanTake(reader); });
+      (reader ? readable_ : posted_).wait(lock, [&] { return ends() || CanTake(reader); });
       if (ends()) return;
       if (queue_.front()->failure) {
         queue_.front()->done = true;
@@ -125,6 +131,8 @@ void TTransferThread::Serve(bool reader) {
         queue_.pop_front();
       } while (!queue_.empty() && queue_.front()->ready && !queue_.front()->failure &&
                Continues(*batch.back(), *queue_.front()) && bytes + queue_.front()->bytes <= limit);
+      // Reads queued behind a write wait for a reader only once they come first.
+      if (!queue_.empty() && batch.front()->write && ReaderMayTake(*queue_.front())) readable_.notify_all();
     }
     TransferBatch(batch);
     // A job handed on may be done, and gone, as soon as its next step has it: each hook is

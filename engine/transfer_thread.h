@@ -77,12 +77,15 @@ class TTransferThread final : public TEFThread {
   // on a reader thread.
   void Serve(bool reader);
   bool CanTake(bool reader) const;
+  static bool ReaderMayTake(const TTransferJob& job);
   static bool Continues(const TTransferJob& job, const TTransferJob& next);
   static void TransferBatch(const std::vector<TTransferJob*>& batch);
   static void Transfer(TTransferJob& job);
 
   std::mutex mutex_;
   std::condition_variable posted_;
+  // Wakes the reader threads alone, so that the jobs they never take do not wake them.
+  std::condition_variable readable_;
   std::condition_variable done_;
   std::deque<TTransferJob*> queue_;
   bool ended_ = false;
