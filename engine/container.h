@@ -1,7 +1,7 @@
 #pragma once
 // The fixed-size array of blocks that holds a whole file system. It moves bytes and knows
 // nothing of encryption: its owner opens and closes it; while a file system is mounted only
-// the I/O scheduler thread positions, reads and writes it.
+// the I/O scheduler's transfer threads position, read and write it.
 #include <cstdint>
 
 #include "engine/efexception.h"
@@ -51,6 +51,13 @@ class IContainer {
   virtual void WriteBlock(const TBlock& block) = 0;
   virtual void Write(const void* buffer, uint32_t count) = 0;
   virtual void Seek(int64_t offset) = 0;
+  // Reads at offset. Where ConcurrentReads holds, this leaves the position alone and may run
+  // on several threads at once, beside one other transfer; otherwise it seeks and reads.
+  virtual bool ConcurrentReads() const { return false; }
+  virtual void ReadAt(void* buffer, uint32_t count, int64_t offset) {
+    Seek(offset);
+    Read(buffer, count);
+  }
   // Transfers at block number x block size, leaving the position alone. The block's I/O ends
   // (and a read's block is pinned off and marked valid) when WaitForIO runs the completions;
   // a failed transfer leaves its error code on the block.

@@ -217,15 +217,11 @@ void TFastScheduler::PerformListed() {
   for (TRequestList* list : {&reads_, &writes_}) {
     for (;;) {
       if (!list->empty()) {
-        // A full pipeline frees half its slots at once: the runs started into them then queue
-        // up together behind the transfer under way, which moves them at once.
-        if (inFlight_.size() == kPipelineDepth) {
-          while (inFlight_.size() > kPipelineDepth / 2) CompleteOldest();
-        }
         StartTransfer(*list);
-      } else if (list == &reads_ && writes_.empty() && incoming_.Count() > 0) {
-        // A reader that reads ahead submits its next blocks while the last ones are under
-        // way: they join the pipeline before it runs dry, unless writes wait for their turn.
+      } else if ((list == &reads_ ? writes_ : reads_).empty() && incoming_.Count() > 0) {
+        // A reader that reads ahead, or a cache that writes back, submits its next blocks while
+        // the last ones are under way: they join the pipeline before it runs dry, unless
+        // transfers of the other kind wait for their turn.
         MergeIncoming();
       } else if (!inFlight_.empty()) {
         // Every read is over before the first write starts.
@@ -237,26 +233,46 @@ void TFastScheduler::PerformListed() {
   }
 }
 
-// The run buffers are the slots of one buffer, taken in turn, so that runs adjacent on the
-// container are adjacent in memory too and the transfer thread can move them at once.
-uint8_t* TFastScheduler::RunBuffer(const TRequest& request) {
-  const size_t bytes = size_t{request.BlockSize} * request.BlockCount;
-  if (bytes > slotBytes_) {
-    // Growing drops the old slots: nothing may be under way in them.
+// A run takes the bytes from the head of the ring on, or from its start when they do not fit
+// before its end. A full ring frees half of itself at once: the runs started into it then queue
+// up together behind the transfer under way, which moves them at once.
+uint8_t* TFastScheduler::RunBuffer(const TRequest& request, size_t& ringBytes) {
+  const size_t bytes = (size_t{request.BlockSize} * request.BlockCount + kBlockBufferAlignment - 1) /
+                       kBlockBufferAlignment * kBlockBufferAlignment;
+  const size_t wanted = std::max(kRunBufferBytes, 2 * size_t{request.BlockSize} * kMaxRunBlocks);
+  if (wanted > ringSize_) {
+    // Growing drops the old ring: nothing may be under way in it.
     while (!inFlight_.empty()) CompleteOldest();
-    slotBytes_ = std::max<size_t>(bytes, size_t{request.BlockSize} * kMaxRunBlocks);
-    runBuffers_.Reserve(slotBytes_ * kPipelineDepth);
+    runBuffers_.Reserve(wanted);
+    ringSize_ = wanted;
   }
-  return runBuffers_.Data() + (started_++ % kPipelineDepth) * slotBytes_;
+  while (!RingFits(bytes)) {
+    do CompleteOldest();
+    while (ringUsed_ > ringSize_ / 2);
+  }
+  const size_t skipped = ringHead_ + bytes > ringSize_ ? ringSize_ - ringHead_ : 0;
+  uint8_t* buffer = runBuffers_.Data() + (ringHead_ + skipped) % ringSize_;
+  ringBytes = skipped + bytes;
+  ringUsed_ += ringBytes;
+  ringHead_ = (ringHead_ + ringBytes) % ringSize_;
+  return buffer;
+}
+
+bool TFastScheduler::RingFits(size_t bytes) {
+  if (inFlight_.empty()) ringHead_ = ringUsed_ = 0;
+  const size_t skipped = ringHead_ + bytes > ringSize_ ? ringSize_ - ringHead_ : 0;
+  return ringUsed_ + skipped + bytes <= ringSize_;
 }
 
 // Takes the list's first request under way: a write is encrypted into its run buffer first.
 void TFastScheduler::StartTransfer(TRequestList& list) {
-  uint8_t* buffer = RunBuffer(*list.begin()->second);
+  size_t ringBytes = 0;
+  uint8_t* buffer = RunBuffer(*list.begin()->second, ringBytes);
   auto node = list.extract(list.begin());
   Unindex(*node.mapped());
   TInFlight& running = inFlight_.emplace_back();
   running.request = std::move(node.mapped());
+  running.ringBytes = ringBytes;
   const TRequest& request = *running.request;
 
   const size_t bytes = size_t{request.BlockSize} * request.BlockCount;
@@ -321,6 +337,7 @@ void TFastScheduler::CompleteOldest() {
     }
   }
   EndTransfers(request);
+  ringUsed_ -= running.ringBytes;
   inFlight_.pop_front();
 }
 

@@ -119,16 +119,17 @@ class TScheduler : public TEFThread {
   ICryptoModule* crypto_ = nullptr;
 };
 
-// The scheduler the block manager runs. Its transfer thread moves one run while this thread
-// encrypts or decrypts the next: up to kPipelineDepth runs are under way at once, performed
-// and ended in list order. A run of kPooledRunBlocks or more is encrypted or decrypted whole
-// by one of the cipher workers, so several cores share a large transfer: a write is posted to
-// the transfer thread at once and moved, in its turn, when its ciphertext is ready; a read is
-// handed to a worker as soon as it is moved. Smaller runs stay on this thread, where a
-// hand-over would cost more than their cipher.
+// The scheduler the block manager runs. Its transfer thread moves some runs while this thread
+// encrypts or decrypts the next: the runs under way share one ring buffer of kRunBufferBytes
+// (kPipelineDepth runs of the longest kind), and are performed and ended in list order. A run of kPooledRunBlocks or
+// more is encrypted or decrypted whole by one of the cipher workers, so several cores share a large transfer: a write
+// is posted to the transfer thread at once and moved, in its turn, when its ciphertext is ready; a read is handed to a
+// worker as soon as it is moved. Smaller runs stay on this thread, where a hand-over would cost more than their cipher.
 class TFastScheduler final : public TScheduler {
  public:
-  static constexpr size_t kPipelineDepth = 16;
+  // Two of the transfer thread's largest transfers: one moved while the next is ciphered.
+  static constexpr size_t kRunBufferBytes = 2 * TTransferThread::kMaxBatchBytes;
+  static constexpr size_t kPipelineDepth = kRunBufferBytes / (kMaxRunBlocks * 4096);
   static constexpr uint32_t kPooledRunBlocks = 8;
 
   TFastScheduler() = default;
@@ -142,7 +143,8 @@ class TFastScheduler final : public TScheduler {
   struct TInFlight {
     std::unique_ptr<TRequest> request;
     TTransferJob job;
-    bool pooled = false;  // ciphered by a worker
+    bool pooled = false;   // ciphered by a worker
+    size_t ringBytes = 0;  // its bytes in the run buffer, with the end it skipped to wrap
   };
 
   void MergeIncoming();
@@ -151,7 +153,8 @@ class TFastScheduler final : public TScheduler {
   void MoveFirstBlock(TRequest& pending, uint64_t newFirst);
   void Unindex(const TRequest& request);
   void PerformListed();
-  uint8_t* RunBuffer(const TRequest& request);
+  uint8_t* RunBuffer(const TRequest& request, size_t& ringBytes);
+  bool RingFits(size_t bytes);
   void StartTransfer(TRequestList& list);
   void PostStarted();
   void CompleteOldest();
@@ -164,11 +167,14 @@ class TFastScheduler final : public TScheduler {
   TTransferThread transfers_;
   // Created when the thread starts, ended after every run under way is over.
   std::unique_ptr<TCipherWorkers> workers_;
+  // The run buffers, taken in turn from one ring: runs adjacent on the container lie adjacent in
+  // memory too, whatever their length, so the transfer thread moves them at once.
   TAlignedBuffer runBuffers_;
-  size_t slotBytes_ = 0;
+  size_t ringSize_ = 0;
+  size_t ringHead_ = 0;                  // where the next run goes
+  size_t ringUsed_ = 0;                  // from the oldest run under way to the head
   std::deque<TInFlight> inFlight_;       // oldest first; its jobs stay in place while posted
   std::vector<TTransferJob*> unposted_;  // reads started and not yet posted
-  size_t started_ = 0;
 };
 
 }  // namespace EFS

@@ -1,5 +1,9 @@
 #include "engine/transfer_thread.h"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 #include "engine/block.h"
 
 namespace EFS {
@@ -28,6 +32,8 @@ void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
     if (ended_) return;
   }
   posted_.notify_one();
+  if (std::any_of(jobs.begin(), jobs.end(), [](const TTransferJob* job) { return ReaderMayTake(*job); }))
+    readable_.notify_all();
 }
 
 void TTransferThread::WaitDone(TTransferJob& job) {
@@ -63,17 +69,51 @@ void TTransferThread::Stop() {
   WaitFor();
 }
 
-// A job that failed before it was ready ends without being moved; the jobs of a batch are
-// all ready.
+// The reader threads end with this one, each after the transfer it is in; whatever is still
+// queued then fails as the thread ends.
 void TTransferThread::Execute() {
+  std::vector<std::thread> readers;
+  struct TJoin {
+    TTransferThread& self;
+    std::vector<std::thread>& readers;
+    ~TJoin() {
+      {
+        std::lock_guard lock(self.mutex_);
+        self.readersEnd_ = true;
+      }
+      self.readable_.notify_all();
+      for (std::thread& reader : readers) reader.join();
+    }
+  } join{*this, readers};
+  try {
+    while (readers.size() + 1 < kReaders) readers.emplace_back([this] { Serve(true); });
+  } catch (const std::system_error&) {
+    // Fewer readers move the reads all the same.
+  }
+  Serve(false);
+}
+
+// Under the lock: the first job queued is ready and this thread's to move. A job that failed
+// before it was ready is any thread's, to be done without being moved.
+bool TTransferThread::CanTake(bool reader) const {
+  if (queue_.empty() || !queue_.front()->ready) return false;
+  return !reader || ReaderMayTake(*queue_.front());
+}
+
+bool TTransferThread::ReaderMayTake(const TTransferJob& job) {
+  return !job.write && !job.failure && job.container->ConcurrentReads();
+}
+
+// The jobs of a batch are all ready.
+void TTransferThread::Serve(bool reader) {
   std::vector<TTransferJob*> batch;
   for (;;) {
     batch.clear();
     {
       std::unique_lock lock(mutex_);
-      posted_.wait(lock,
-                   [this] { return (!queue_.empty() && queue_.front()->ready) || (queue_.empty() && Terminated()); });
-      if (queue_.empty()) return;
+      auto ends = [this, reader] { return reader ? readersEnd_ : queue_.empty() && Terminated(); };
+      (reader ? readable_ : posted_).wait(lock, [&] { return ends() || CanTake(reader); });
+      if (ends()) return;
       if (queue_.front()->failure) {
         queue_.front()->done = true;
         queue_.pop_front();
@@ -81,13 +121,18 @@ void TTransferThread::Execute() {
         done_.notify_all();
         continue;
       }
+      const TTransferJob& first = *queue_.front();
+      const uint64_t limit =
+          !first.write && first.container->ConcurrentReads() ? kMaxConcurrentReadBytes : kMaxBatchBytes;
       uint64_t bytes = 0;
       do {
         batch.push_back(queue_.front());
         bytes += queue_.front()->bytes;
         queue_.pop_front();
       } while (!queue_.empty() && queue_.front()->ready && !queue_.front()->failure &&
-               Continues(*batch.back(), *queue_.front()) && bytes + queue_.front()->bytes <= kMaxBatchBytes);
+               Continues(*batch.back(), *queue_.front()) && bytes + queue_.front()->bytes <= limit);
+      // Reads queued behind a write wait for a reader only once they come first.
+      if (!queue_.empty() && batch.front()->write && ReaderMayTake(*queue_.front())) readable_.notify_all();
     }
     TransferBatch(batch);
     // A job handed on may be done, and gone, as soon as its next step has it: each hook is
@@ -142,11 +187,11 @@ void TTransferThread::OnThreadEnd() {
 
 void TTransferThread::Transfer(TTransferJob& job) {
   try {
-    job.container->Seek(job.offset);
     if (job.write) {
+      job.container->Seek(job.offset);
       job.container->Write(job.buffer, job.bytes);
     } else {
-      job.container->Read(job.buffer, job.bytes);
+      job.container->ReadAt(job.buffer, job.bytes, job.offset);
     }
   } catch (const IContainer::ReadErr&) {
     job.error = beRead;

@@ -89,4 +89,75 @@ TEST_F(TransferThreadTest, AJoinedTransferThatFailsIsRetriedJobByJobSoOnlyTheFai
   EXPECT_EQ(file.RawBlock(9), std::vector<uint8_t>(kBlockSize, 10));
 }
 
+// Reads from a container file run on several threads at once: each lands where its own job put
+// it, and a read over the end of the file fails alone, whether it was joined to others first or
+// moved on its own beside them.
+TEST_F(TransferThreadTest, ConcurrentReadsEachLandInTheirOwnJobAndAFailureStaysWithItsJob) {
+  constexpr uint32_t kFileBlocks = 128;
+  constexpr uint32_t kJobBlocks = 4;
+  constexpr uint32_t kJobs = 40;  // the last eight reach past the end of the file
+  TAlignedBuffer image;
+  uint8_t* written = image.Reserve(kFileBlocks * kBlockSize);
+  for (uint32_t i = 0; i < kFileBlocks * kBlockSize; ++i) written[i] = static_cast<uint8_t>(i / kBlockSize + 1);
+  disk.Seek(0);
+  disk.Write(written, kFileBlocks * kBlockSize);
+  ASSERT_TRUE(disk.ConcurrentReads());
+
+  for (const uint32_t memoryStride : {kJobBlocks, kJobBlocks + 1}) {
+    SCOPED_TRACE(memoryStride == kJobBlocks ? "adjacent in memory" : "apart in memory");
+    TAlignedBuffer readBuffer;
+    uint8_t* read = readBuffer.Reserve(size_t{kJobs} * memoryStride * kBlockSize);
+    std::memset(read, 0, size_t{kJobs} * memoryStride * kBlockSize);
+    std::vector<std::unique_ptr<TTransferJob>> reads;
+    for (uint32_t i = 0; i < kJobs; ++i) {
+      auto& job = *reads.emplace_back(std::make_unique<TTransferJob>());
+      job.container = &disk;
+      job.offset = int64_t{i} * kJobBlocks * kBlockSize;
+      job.buffer = read + size_t{i} * memoryStride * kBlockSize;
+      job.bytes = kJobBlocks * kBlockSize;
+    }
+    TTransferThread readers;
+    for (auto& job : reads) readers.Post(*job);
+    readers.Resume();
+    for (auto& job : reads) readers.WaitDone(*job);
+    readers.Stop();
+    for (uint32_t i = 0; i < kJobs; ++i) {
+      const TTransferJob& job = *reads[i];
+      const bool inFile = (i + 1) * kJobBlocks <= kFileBlocks;
+      EXPECT_EQ(job.error, inFile ? uint32_t{beNone} : uint32_t{beRead}) << i;
+      EXPECT_FALSE(job.failure) << i;
+      if (inFile) {
+        EXPECT_EQ(std::memcmp(job.buffer, written + job.offset, job.bytes), 0) << i;
+      }
+    }
+  }
+}
+
+// Stopped right after many reads were posted, the threads still move every one of them.
+TEST_F(TransferThreadTest, StoppingWithReadsUnderWayMovesThemAll) {
+  constexpr uint32_t kJobs = 64;
+  disk.Seek(0);
+  disk.Write(memory, 64 * kBlockSize);
+  TAlignedBuffer readBuffer;
+  uint8_t* read = readBuffer.Reserve(size_t{kJobs} * 2 * kBlockSize);
+  std::vector<std::unique_ptr<TTransferJob>> reads;
+  for (uint32_t i = 0; i < kJobs; ++i) {
+    auto& job = *reads.emplace_back(std::make_unique<TTransferJob>());
+    job.container = &disk;
+    job.offset = int64_t{i} * kBlockSize;
+    job.buffer = read + size_t{i} * 2 * kBlockSize;  // apart, so each is a transfer of its own
+    job.bytes = kBlockSize;
+  }
+  TTransferThread readers;
+  readers.Resume();
+  for (auto& job : reads) readers.Post(*job);
+  readers.Stop();
+  for (uint32_t i = 0; i < kJobs; ++i) {
+    EXPECT_TRUE(reads[i]->done) << i;
+    EXPECT_EQ(reads[i]->error, uint32_t{beNone}) << i;
+    EXPECT_FALSE(reads[i]->failure) << i;
+    EXPECT_EQ(reads[i]->buffer[kBlockSize - 1], static_cast<uint8_t>(i + 1)) << i;
+  }
+}
+
 }  // namespace
