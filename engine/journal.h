@@ -54,6 +54,8 @@ class TJournal final : public TEFThread {
   // writer for long anyway.
   static constexpr size_t kGroupCount = 32;
   static constexpr std::chrono::milliseconds kStopPoll{500};
+  // The longest gap between two blocks read ahead that is read with them.
+  static constexpr uint64_t kReadOverGapBlocks = 16;
 
   TJournal(TBlockManager& manager, const TJournalSettings& settings);
   // Stops the writer without writing the groups still queued.
@@ -72,9 +74,11 @@ class TJournal final : public TEFThread {
   TBlock* GetBlockForRead(uint64_t number);
   void ReleaseBlock(TBlock* block);
   // Reads the blocks the journal cache lacks all at once, several transfers in flight, and keeps
-  // them in the journal cache, so that the reads that follow find them there. Blocks the block
-  // cache holds or that were taken into use unwritten are left to those reads; a block that
-  // cannot be read is left out, and its own read raises the error.
+  // them in the journal cache, so that the reads that follow find them there. Short gaps between
+  // them are read too, so that neighbours with a gap go as one transfer; of a gap only the inode
+  // records are kept. Blocks the block cache holds or that were taken into use unwritten are
+  // left to those reads; a block that cannot be read is left out, and its own read raises the
+  // error.
   void ReadAhead(std::span<const uint64_t> numbers);
   // Takes a block into the journal cache for a journaled stream; a free block's bit is set.
   void AddBlock(uint64_t number);
@@ -130,6 +134,8 @@ class TJournal final : public TEFThread {
   void HandOverOpenGroup();
   void Recycle(TGroup group);
   bool Pending(uint64_t first, uint64_t count);
+  // Whether the blocks from first to end may be read, and dropped, with their neighbours.
+  bool MayReadOver(uint64_t first, uint64_t end);
   // Keeps the journal cache near its limit by dropping blocks that their home places hold.
   void TrimCache();
 
