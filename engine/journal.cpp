@@ -232,7 +232,7 @@ bool TJournal::HandOverDue(size_t blocksAfterFold) const {
          Platform::Clock::now() - lastHandOver_ >= settings_.HandOverInterval;
 }
 
-void TJournal::Commit(std::span<const TBlockRange> freed) {
+void TJournal::Commit(std::span<const TBlockRange> freed, std::span<const TBlockRange> taken) {
   RaiseFailure();
   if (!open_) throw Err(u"There is no active transaction to commit!");
   size_t blocksAfterFold = open_->Blocks.Count();
@@ -250,14 +250,15 @@ void TJournal::Commit(std::span<const TBlockRange> freed) {
   const bool handOver = HandOverDue(blocksAfterFold);
   // File data reaches the container before the metadata that points at it; data of the blocks
   // this transaction frees is of no value.
-  if (handOver) manager_.FlushAll(freed);
-  if (handle_) Fold(freed);
+  if (handOver) FlushBeforeHandOver(freed);
+  if (handle_) Fold(freed, taken);
   if (handOver && (open_->Blocks.Count() > 0 || !open_->Freed.empty())) HandOver();
   TrimCache();
 }
 
-void TJournal::Fold(std::span<const TBlockRange> freed) {
+void TJournal::Fold(std::span<const TBlockRange> freed, std::span<const TBlockRange> taken) {
   open_->Freed.insert(open_->Freed.end(), freed.begin(), freed.end());
+  open_->Taken.insert(open_->Taken.end(), taken.begin(), taken.end());
   for (TBlock* copy : handle_->Copies.Blocks()) {
     if (!copy->HasFlag(bfDirty)) continue;
     FoldCopy(cache_, *copy);
@@ -273,6 +274,27 @@ void TJournal::FoldCopy(TBlockCache& cache, const TBlock& copy) {
   } else {
     cache.Put(CopyOf(copy, bfValid | bfDirty));
   }
+}
+
+// An image goes early only where no group waiting for the writer holds an older one of the
+// block, which that group's writing would put over it.
+void TJournal::FlushBeforeHandOver(std::span<const TBlockRange> freed) {
+  auto within = [](std::span<const TBlockRange> ranges, uint64_t number) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [number](const TBlockRange& range) { return range.Overlaps(number, 1); });
+  };
+  std::vector<TBlock*> images;
+  if (open_ && !open_->Taken.empty()) {
+    std::lock_guard<std::mutex> guard(pendingMutex_);
+    for (TBlock* block : open_->Blocks.Blocks()) {
+      const uint64_t number = block->Number();
+      if (block->HasFlag(bfDirty) && within(open_->Taken, number) && !within(open_->Freed, number) &&
+          !within(freed, number) && !pending_.contains(number)) {
+        images.push_back(block);
+      }
+    }
+  }
+  manager_.FlushAll(freed, images);
 }
 
 void TJournal::HandOver() {
@@ -331,7 +353,7 @@ void TJournal::Stop() {
 
 // Hands over the open group while a transaction goes on, which then continues in a new group.
 void TJournal::HandOverOpenGroup() {
-  manager_.FlushAll();
+  FlushBeforeHandOver({});
   HandOver();
   open_ = freePool_.Pop();
   open_->Id = NextGroupId();
@@ -340,6 +362,7 @@ void TJournal::HandOverOpenGroup() {
 void TJournal::Recycle(TGroup group) {
   group->Blocks.Clear();
   group->Freed.clear();
+  group->Taken.clear();
   group->State = tsOpen;
   freePool_.Push(std::move(group));
 }

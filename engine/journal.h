@@ -9,8 +9,12 @@
 // next mount after a crash, Replay writes home every complete group not marked written.
 //
 // File data is ordered before the metadata that points at it: before a group is handed over,
-// every dirty block of the block cache reaches the container. A freed block takes new data only
-// once every group that frees it or holds an old image of it has been written.
+// every dirty block of the block cache reaches the container. The group's images of blocks its
+// transactions took into use (a new inode record, a folder's new block) go with that data, in
+// the same transfers where they lie beside it: no committed state points at them yet, so they
+// count for nothing until the group is written, and the writer need not write them home again.
+// A freed block takes new data only once every group that frees it or holds an old image of it
+// has been written.
 //
 // A failure of the writer (a block that could not be written) is kept: the next BeginTransaction,
 // Commit or Stop raises it, and nothing more is written by the writer, so the container keeps
@@ -83,10 +87,10 @@ class TJournal final : public TEFThread {
   // Takes a block into the journal cache for a journaled stream; a free block's bit is set.
   void AddBlock(uint64_t number);
   // Folds the transaction into the journal cache and the open group, which also records the
-  // blocks it freed. Raises, leaving the transaction open, when the writer has failed, when the
-  // transaction does not fit into the journal, or when file data could not be written before
-  // a hand-over.
-  void Commit(std::span<const TBlockRange> freed = {});
+  // blocks it freed and the blocks it took into use. Raises, leaving the transaction open, when
+  // the writer has failed, when the transaction does not fit into the journal, or when file data
+  // could not be written before a hand-over.
+  void Commit(std::span<const TBlockRange> freed = {}, std::span<const TBlockRange> taken = {});
   // Destroys the transaction's private copies; the group stays open.
   void Rollback();
   // Outside a transaction: hands the open group over at once, writes the block cache's dirty
@@ -128,7 +132,10 @@ class TJournal final : public TEFThread {
   size_t UnionCount(TTransaction& group);
   bool Fits(size_t blocks) const;
   bool HandOverDue(size_t blocksAfterFold) const;
-  void Fold(std::span<const TBlockRange> freed);
+  void Fold(std::span<const TBlockRange> freed, std::span<const TBlockRange> taken);
+  // Writes the file data and the open group's images of the blocks it took into use (but for
+  // the freed ones), before the group is handed over.
+  void FlushBeforeHandOver(std::span<const TBlockRange> freed);
   void FoldCopy(TBlockCache& cache, const TBlock& copy);
   void HandOver();
   void HandOverOpenGroup();
