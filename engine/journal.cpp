@@ -368,8 +368,16 @@ void TJournal::Recycle(TGroup group) {
 }
 
 bool TJournal::Pending(uint64_t first, uint64_t count) {
-  for (const auto& [number, groups] : pending_) {
-    if (number >= first && number < first + count) return true;
+  // Every allocation asks, while the writer may be behind by thousands of blocks: a short run is
+  // looked up block by block.
+  if (count < pending_.size()) {
+    for (uint64_t number = first; number < first + count; ++number) {
+      if (pending_.contains(number)) return true;
+    }
+  } else {
+    for (const auto& [number, groups] : pending_) {
+      if (number >= first && number < first + count) return true;
+    }
   }
   for (const auto& [id, ranges] : pendingFrees_) {
     for (const TBlockRange& range : ranges) {
