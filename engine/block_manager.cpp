@@ -244,7 +244,7 @@ void TBlockManager::Commit() {
   // refused, the rollback restores the bitmap.
   for (const TBlockRange& range : transaction_->Freed) blockBitmap_->ClearRange(range.First, range.Count);
   FlushBitmaps();
-  journal_->Commit(transaction_->Freed);
+  journal_->Commit(transaction_->Freed, transaction_->Allocated);
   const std::vector<TBlockRange> freed = std::move(transaction_->Freed);
   transaction_.reset();
   for (ITransactionListener* listener : listeners_) listener->TransactionCommitted();

@@ -127,9 +127,9 @@ class TBlockManager {
   void ScheduleWrite(TBlock* block);
   void ScheduleRead(TBlock* block);
   // Writes every dirty cached block that nobody holds (but for the skipped ones: blocks about to
-  // be freed) and waits until all blocks that were being written are on the container; raises
-  // the first block's write error.
-  void FlushAll(std::span<const TBlockRange> skipped = {});
+  // be freed), and the detached blocks with them, and waits until all blocks that were being
+  // written are on the container; raises the first block's write error.
+  void FlushAll(std::span<const TBlockRange> skipped = {}, std::span<TBlock* const> detached = {});
   // Destroys every cached block without writing anything.
   void DropAll();
   uint32_t CachedBlockCount();
@@ -213,6 +213,8 @@ class TBlockManager {
   void Submit(TBlock* block, uint8_t operation, bool wait);
   // Hands the blocks to the scheduler together, without waiting.
   void Submit(std::span<TBlock* const> blocks, uint8_t operation);
+  // The same in block order, so that the scheduler moves neighbours in one transfer.
+  void SubmitInBlockOrder(std::vector<TBlock*>& blocks, uint8_t operation);
   static void RaiseTransferError(uint32_t code);
 
   // Streams and allocation.

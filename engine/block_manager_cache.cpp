@@ -231,6 +231,11 @@ void TBlockManager::Submit(std::span<TBlock* const> blocks, uint8_t operation) {
   scheduler_->Submit(blocks, operation);
 }
 
+void TBlockManager::SubmitInBlockOrder(std::vector<TBlock*>& blocks, uint8_t operation) {
+  std::sort(blocks.begin(), blocks.end(), [](const TBlock* a, const TBlock* b) { return a->Number() < b->Number(); });
+  Submit(blocks, operation);
+}
+
 void TBlockManager::ScheduleWrite(TBlock* block) { Submit(block, ioWrite, block->HasFlag(bfWriteThrough)); }
 
 void TBlockManager::ScheduleRead(TBlock* block) { Submit(block, ioRead, true); }
@@ -324,11 +329,12 @@ void TBlockManager::MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads) {
   }
 }
 
-void TBlockManager::FlushAll(std::span<const TBlockRange> skipped) {
+void TBlockManager::FlushAll(std::span<const TBlockRange> skipped, std::span<TBlock* const> detached) {
   auto isSkipped = [skipped](uint64_t number) {
     return std::any_of(skipped.begin(), skipped.end(),
                        [number](const TBlockRange& range) { return range.Overlaps(number, 1); });
   };
+  std::vector<TBlock*> writes(detached.begin(), detached.end());
   std::vector<TBlock*> inFlight;
   {
     TCritGuard guard(cacheLock_);
@@ -338,16 +344,18 @@ void TBlockManager::FlushAll(std::span<const TBlockRange> skipped) {
       const bool idle = block->IsIdle();
       const bool write = block->HasFlag(bfDirty) && block->Pins() == 0 && idle && !isSkipped(block->Number());
       if (write) {
-        Submit(block, ioWrite, false);
-      }
-      // A block written here is waited for even when its write is over already: a failure the
-      // scheduler met in the meantime must be raised all the same.
-      if (write || !idle) {
+        writes.push_back(block);
+      } else if (!idle) {
         block->Pin();
         inFlight.push_back(block);
       }
     }
+    SubmitInBlockOrder(writes, ioWrite);
+    for (TBlock* block : writes) block->Pin();
   }
+  // A block written here is waited for even when its write is over already: a failure the
+  // scheduler met in the meantime must be raised all the same.
+  inFlight.insert(inFlight.end(), writes.begin(), writes.end());
   uint32_t failure = beNone;
   for (TBlock* block : inFlight) {
     block->WaitIO();

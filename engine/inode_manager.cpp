@@ -48,23 +48,6 @@ TDataStream ToExtent(const ExtentRecord& record, uint8_t flags) {
 
 int32_t Now() { return static_cast<int32_t>(Platform::WallClockSeconds()); }
 
-bool Overlaps(uint64_t first, uint64_t count, uint64_t start, uint64_t length) {
-  if (first < start) return count > start - first;
-  return first - start < length;
-}
-
-// Whether the blocks are clear of the layout: the superblock and its backup, both bitmap
-// streams and the journal. A file over any of them would overwrite it, or free it when cut.
-bool IsClearOfLayout(const TSuperblock& superblock, uint64_t first, uint64_t count) {
-  // Block 1 belongs to the layout only where it holds the backup superblock; older containers
-  // had no backup there.
-  const uint64_t superblocks = superblock.HasBackup() ? 2 : 1;
-  return !Overlaps(first, count, 0, superblocks) &&
-         !Overlaps(first, count, superblock.BlockBitmapStart(), superblock.BitmapBlocks()) &&
-         !Overlaps(first, count, superblock.InodeBitmapStart(), superblock.BitmapBlocks()) &&
-         !Overlaps(first, count, superblock.JournalStart(), superblock.JournalBlocks());
-}
-
 }  // namespace
 
 TInodeManager::TInodeManager(TBlockManager* blockManager) : blockManager_(blockManager) {
@@ -114,7 +97,7 @@ void TInodeManager::ReadAhead(std::span<const uint64_t> numbers) {
   for (uint64_t number : numbers) {
     // What GetInode would refuse, or find cached, is not read.
     if (number >= inodeBitmap_->BitCount() || cache_.contains(number) || !inodeBitmap_->TestBit(number) ||
-        !IsClearOfLayout(superblock, number, 1)) {
+        !superblock.IsClearOfLayout(number, 1)) {
       continue;
     }
     records.push_back(number);
@@ -238,7 +221,7 @@ void TInodeManager::ReadInode(TInode* inode) {
 
   const TSuperblock& superblock = blockManager_->Superblock();
   auto requireClear = [&superblock](uint64_t first, uint64_t count) {
-    if (!IsClearOfLayout(superblock, first, count)) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
+    if (!superblock.IsClearOfLayout(first, count)) throw InvalidInodeErr(InvalidInodeErr::kBadSignature);
   };
   if (header.indexBlock != 0) {
     requireClear(header.indexBlock, 1);
@@ -251,7 +234,7 @@ void TInodeManager::ReadInode(TInode* inode) {
     std::vector<uint64_t> listed;
     for (size_t i = 0; i < header.extensionBlockCount; ++i) {
       const uint64_t number = DecodeIndexEntry(std::span(index).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
-      if (IsClearOfLayout(superblock, number, 1)) listed.push_back(number);
+      if (superblock.IsClearOfLayout(number, 1)) listed.push_back(number);
     }
     blockManager_->Journal().ReadAhead(listed);
     std::array<uint8_t, kExtentBlockBytes> block;

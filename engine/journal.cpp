@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine/block_manager.h"
 #include "engine/io_scheduler.h"
@@ -129,24 +130,50 @@ void TJournal::TrimCache() {
 void TJournal::ReleaseBlock(TBlock* block) { block->Unpin(); }
 
 void TJournal::ReadAhead(std::span<const uint64_t> numbers) {
+  const uint64_t total = manager_.Superblock().TotalBlocks();
+  // Blocks whose newest version only the container holds.
+  auto unread = [&](uint64_t number) {
+    return number >= 2 && number < total && !(handle_ && handle_->Copies.Contains(number)) &&
+           !cache_.Contains(number) && !manager_.IsCached(number) && !manager_.IsFresh(number);
+  };
   std::vector<uint64_t> wanted(numbers.begin(), numbers.end());
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  const uint64_t total = manager_.Superblock().TotalBlocks();
-  std::erase_if(wanted, [&](uint64_t number) {
-    return number < 2 || number >= total || (handle_ && handle_->Copies.Contains(number)) || cache_.Contains(number) ||
-           manager_.IsCached(number) || manager_.IsFresh(number);
-  });
+  std::erase_if(wanted, [&](uint64_t number) { return !unread(number); });
   if (wanted.empty()) return;
+  // A folder's records lie among the inode records of its entries, which its load reads next:
+  // those read over are kept as well.
+  TBlockBitmap* inodeBitmap = manager_.GetInodeBitmap();
+  auto holdsInode = [&](uint64_t number) { return inodeBitmap && inodeBitmap->TestBit(number) && unread(number); };
+  const uint16_t blockSize = manager_.Superblock().BlockSize();
+  std::vector<TBlock*> kept;
+  std::vector<std::unique_ptr<TBlock>> dropped;
   std::vector<TBlock*> reads;
+  kept.reserve(wanted.size());
   reads.reserve(wanted.size());
-  for (uint64_t number : wanted) {
-    reads.push_back(new TBlock(manager_.Superblock().BlockSize(), number, TBlock::TToBeRead{}));
+  auto read = [&](uint64_t number) {
+    kept.push_back(new TBlock(blockSize, number, TBlock::TToBeRead{}));
+    reads.push_back(kept.back());
+  };
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (i > 0 && MayReadOver(wanted[i - 1] + 1, wanted[i])) {
+      for (uint64_t number = wanted[i - 1] + 1; number < wanted[i]; ++number) {
+        if (holdsInode(number)) {
+          read(number);
+          continue;
+        }
+        dropped.push_back(std::make_unique<TBlock>(blockSize, number, TBlock::TToBeRead{}));
+        // Its bytes need no decryption.
+        dropped.back()->SetFlags(bfPlain);
+        reads.push_back(dropped.back().get());
+      }
+    }
+    read(wanted[i]);
   }
   // In block order, so that the scheduler joins neighbours into one transfer.
   manager_.Submit(reads, ioRead);
   for (TBlock* block : reads) block->WaitIO();
-  for (TBlock* block : reads) {
+  for (TBlock* block : kept) {
     if (block->Error() == beNone && block->HasFlag(bfValid)) {
       cache_.Put(block);
     } else {
@@ -154,6 +181,24 @@ void TJournal::ReadAhead(std::span<const uint64_t> numbers) {
     }
   }
   TrimCache();
+}
+
+// A gap of a few blocks between two blocks read ahead is read with them, in the same transfer:
+// the disk moves a few blocks more in less time than a transfer of their own takes. Only where
+// nothing else may have a transfer of the gap's blocks under way: no block of the layout (the
+// journal writer's own), none that the block cache holds (it may be being written) and none that
+// a group waiting for the writer holds.
+bool TJournal::MayReadOver(uint64_t first, uint64_t end) {
+  if (first >= end || end - first > kReadOverGapBlocks) return false;
+  if (!manager_.Superblock().IsClearOfLayout(first, end - first)) return false;
+  for (uint64_t number = first; number < end; ++number) {
+    if (manager_.IsCached(number)) return false;
+  }
+  std::lock_guard<std::mutex> guard(pendingMutex_);
+  for (uint64_t number = first; number < end; ++number) {
+    if (pending_.contains(number)) return false;
+  }
+  return true;
 }
 
 void TJournal::AddBlock(uint64_t number) {
@@ -187,7 +232,7 @@ bool TJournal::HandOverDue(size_t blocksAfterFold) const {
          Platform::Clock::now() - lastHandOver_ >= settings_.HandOverInterval;
 }
 
-void TJournal::Commit(std::span<const TBlockRange> freed) {
+void TJournal::Commit(std::span<const TBlockRange> freed, std::span<const TBlockRange> taken) {
   RaiseFailure();
   if (!open_) throw Err(u"There is no active transaction to commit!");
   size_t blocksAfterFold = open_->Blocks.Count();
@@ -205,14 +250,15 @@ void TJournal::Commit(std::span<const TBlockRange> freed) {
   const bool handOver = HandOverDue(blocksAfterFold);
   // File data reaches the container before the metadata that points at it; data of the blocks
   // this transaction frees is of no value.
-  if (handOver) manager_.FlushAll(freed);
-  if (handle_) Fold(freed);
+  if (handOver) FlushBeforeHandOver(freed);
+  if (handle_) Fold(freed, taken);
   if (handOver && (open_->Blocks.Count() > 0 || !open_->Freed.empty())) HandOver();
   TrimCache();
 }
 
-void TJournal::Fold(std::span<const TBlockRange> freed) {
+void TJournal::Fold(std::span<const TBlockRange> freed, std::span<const TBlockRange> taken) {
   open_->Freed.insert(open_->Freed.end(), freed.begin(), freed.end());
+  open_->Taken.insert(open_->Taken.end(), taken.begin(), taken.end());
   for (TBlock* copy : handle_->Copies.Blocks()) {
     if (!copy->HasFlag(bfDirty)) continue;
     FoldCopy(cache_, *copy);
@@ -228,6 +274,27 @@ void TJournal::FoldCopy(TBlockCache& cache, const TBlock& copy) {
   } else {
     cache.Put(CopyOf(copy, bfValid | bfDirty));
   }
+}
+
+// An image goes early only where no group waiting for the writer holds an older one of the
+// block, which that group's writing would put over it.
+void TJournal::FlushBeforeHandOver(std::span<const TBlockRange> freed) {
+  auto within = [](std::span<const TBlockRange> ranges, uint64_t number) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [number](const TBlockRange& range) { return range.Overlaps(number, 1); });
+  };
+  std::vector<TBlock*> images;
+  if (open_ && !open_->Taken.empty()) {
+    std::lock_guard<std::mutex> guard(pendingMutex_);
+    for (TBlock* block : open_->Blocks.Blocks()) {
+      const uint64_t number = block->Number();
+      if (block->HasFlag(bfDirty) && within(open_->Taken, number) && !within(open_->Freed, number) &&
+          !within(freed, number) && !pending_.contains(number)) {
+        images.push_back(block);
+      }
+    }
+  }
+  manager_.FlushAll(freed, images);
 }
 
 void TJournal::HandOver() {
@@ -286,7 +353,7 @@ void TJournal::Stop() {
 
 // Hands over the open group while a transaction goes on, which then continues in a new group.
 void TJournal::HandOverOpenGroup() {
-  manager_.FlushAll();
+  FlushBeforeHandOver({});
   HandOver();
   open_ = freePool_.Pop();
   open_->Id = NextGroupId();
@@ -295,13 +362,22 @@ void TJournal::HandOverOpenGroup() {
 void TJournal::Recycle(TGroup group) {
   group->Blocks.Clear();
   group->Freed.clear();
+  group->Taken.clear();
   group->State = tsOpen;
   freePool_.Push(std::move(group));
 }
 
 bool TJournal::Pending(uint64_t first, uint64_t count) {
-  for (const auto& [number, groups] : pending_) {
-    if (number >= first && number < first + count) return true;
+  // Every allocation asks, while the writer may be behind by thousands of blocks: a short run is
+  // looked up block by block.
+  if (count < pending_.size()) {
+    for (uint64_t number = first; number < first + count; ++number) {
+      if (pending_.contains(number)) return true;
+    }
+  } else {
+    for (const auto& [number, groups] : pending_) {
+      if (number >= first && number < first + count) return true;
+    }
   }
   for (const auto& [id, ranges] : pendingFrees_) {
     for (const TBlockRange& range : ranges) {

@@ -9,8 +9,12 @@
 // next mount after a crash, Replay writes home every complete group not marked written.
 //
 // File data is ordered before the metadata that points at it: before a group is handed over,
-// every dirty block of the block cache reaches the container. A freed block takes new data only
-// once every group that frees it or holds an old image of it has been written.
+// every dirty block of the block cache reaches the container. The group's images of blocks its
+// transactions took into use (a new inode record, a folder's new block) go with that data, in
+// the same transfers where they lie beside it: no committed state points at them yet, so they
+// count for nothing until the group is written, and the writer need not write them home again.
+// A freed block takes new data only once every group that frees it or holds an old image of it
+// has been written.
 //
 // A failure of the writer (a block that could not be written) is kept: the next BeginTransaction,
 // Commit or Stop raises it, and nothing more is written by the writer, so the container keeps
@@ -54,6 +58,8 @@ class TJournal final : public TEFThread {
   // writer for long anyway.
   static constexpr size_t kGroupCount = 32;
   static constexpr std::chrono::milliseconds kStopPoll{500};
+  // The longest gap between two blocks read ahead that is read with them.
+  static constexpr uint64_t kReadOverGapBlocks = 16;
 
   TJournal(TBlockManager& manager, const TJournalSettings& settings);
   // Stops the writer without writing the groups still queued.
@@ -72,17 +78,19 @@ class TJournal final : public TEFThread {
   TBlock* GetBlockForRead(uint64_t number);
   void ReleaseBlock(TBlock* block);
   // Reads the blocks the journal cache lacks all at once, several transfers in flight, and keeps
-  // them in the journal cache, so that the reads that follow find them there. Blocks the block
-  // cache holds or that were taken into use unwritten are left to those reads; a block that
-  // cannot be read is left out, and its own read raises the error.
+  // them in the journal cache, so that the reads that follow find them there. Short gaps between
+  // them are read too, so that neighbours with a gap go as one transfer; of a gap only the inode
+  // records are kept. Blocks the block cache holds or that were taken into use unwritten are
+  // left to those reads; a block that cannot be read is left out, and its own read raises the
+  // error.
   void ReadAhead(std::span<const uint64_t> numbers);
   // Takes a block into the journal cache for a journaled stream; a free block's bit is set.
   void AddBlock(uint64_t number);
   // Folds the transaction into the journal cache and the open group, which also records the
-  // blocks it freed. Raises, leaving the transaction open, when the writer has failed, when the
-  // transaction does not fit into the journal, or when file data could not be written before
-  // a hand-over.
-  void Commit(std::span<const TBlockRange> freed = {});
+  // blocks it freed and the blocks it took into use. Raises, leaving the transaction open, when
+  // the writer has failed, when the transaction does not fit into the journal, or when file data
+  // could not be written before a hand-over.
+  void Commit(std::span<const TBlockRange> freed = {}, std::span<const TBlockRange> taken = {});
   // Destroys the transaction's private copies; the group stays open.
   void Rollback();
   // Outside a transaction: hands the open group over at once, writes the block cache's dirty
@@ -124,12 +132,17 @@ class TJournal final : public TEFThread {
   size_t UnionCount(TTransaction& group);
   bool Fits(size_t blocks) const;
   bool HandOverDue(size_t blocksAfterFold) const;
-  void Fold(std::span<const TBlockRange> freed);
+  void Fold(std::span<const TBlockRange> freed, std::span<const TBlockRange> taken);
+  // Writes the file data and the open group's images of the blocks it took into use (but for
+  // the freed ones), before the group is handed over.
+  void FlushBeforeHandOver(std::span<const TBlockRange> freed);
   void FoldCopy(TBlockCache& cache, const TBlock& copy);
   void HandOver();
   void HandOverOpenGroup();
   void Recycle(TGroup group);
   bool Pending(uint64_t first, uint64_t count);
+  // Whether the blocks from first to end may be read, and dropped, with their neighbours.
+  bool MayReadOver(uint64_t first, uint64_t end);
   // Keeps the journal cache near its limit by dropping blocks that their home places hold.
   void TrimCache();
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/block_manager.h"
+#include "engine/io_scheduler.h"
 #include "engine/journal.h"
 #include "engine/little_endian.h"
 
@@ -113,14 +114,17 @@ void TJournal::WriteGroup(TTransaction& group) {
 }
 
 // Writes the blocks to their home locations and waits for all of them; a failure leaves the
-// group marked journaled, so the next mount writes it home again.
+// group marked journaled, so the next mount writes it home again. Images that went home before
+// the hand-over, with the file data, are clean.
 void TJournal::WriteHome(const std::vector<TBlock*>& blocks) {
+  std::vector<TBlock*> dirty;
   for (TBlock* block : blocks) {
-    block->ClearFlags(bfWriteThrough);
-    manager_.ScheduleWrite(block);
+    if (block->HasFlag(bfDirty)) dirty.push_back(block);
   }
-  for (TBlock* block : blocks) block->WaitIO();
-  for (TBlock* block : blocks) block->CheckError();
+  for (TBlock* block : dirty) block->ClearFlags(bfWriteThrough);
+  manager_.SubmitInBlockOrder(dirty, ioWrite);
+  for (TBlock* block : dirty) block->WaitIO();
+  for (TBlock* block : dirty) block->CheckError();
 }
 
 }  // namespace EFS

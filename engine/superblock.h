@@ -61,6 +61,9 @@ class TSuperblock {
   void SetVersion(uint16_t version);
   // Whether block 1 holds the backup copy.
   bool HasBackup() const { return Version() >= SuperblockFormat::kFirstVersionWithBackup; }
+  // Whether the blocks are clear of the layout: the superblock and its backup, both bitmap
+  // streams and the journal.
+  bool IsClearOfLayout(uint64_t first, uint64_t count) const;
 
  private:
   bool HasSignature(size_t offset, uint32_t signature) const;

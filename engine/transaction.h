@@ -29,6 +29,9 @@ struct TTransaction {
   TBlockCache Blocks;
   // The blocks its transactions freed: none may hold other data before the group is written.
   std::vector<TBlockRange> Freed;
+  // The blocks its transactions took into use: what the container holds there is of no value,
+  // so their images may reach their home places before the group is written, as file data does.
+  std::vector<TBlockRange> Taken;
 };
 
 struct TJournalHandle {

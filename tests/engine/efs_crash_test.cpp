@@ -204,5 +204,69 @@ TEST(EfsCrash, AReplacingRenameLeavesTheOldOrTheNewVersionUnderTheName) {
   EXPECT_TRUE(sawNew);
 }
 
+std::string SmallFileContent(int i) { return std::string(4096, static_cast<char>('a' + i % 26)) + std::to_string(i); }
+
+// Files made by commits that share their groups: the blocks a group takes into use (the new
+// inode records, the folder's new blocks) reach their home places with the file data, before the
+// group that names them is written. Wherever the cut falls, also between those two, a file is
+// not there, empty or whole.
+TEST(EfsCrash, NewFilesAreAbsentEmptyOrWholeAtEveryCutWhenTheirRecordsGoHomeBeforeTheirGroup) {
+  constexpr int kFiles = 40;
+  TBlockManagerSettings settings = FastSettings();
+  settings.Journal.HandOverInterval = std::chrono::hours(1);
+  settings.Journal.GroupBlockLimit = 24;
+  std::vector<uint8_t> prepared;
+  {
+    TMemoryContainer container(kBlocks * 4096);
+    TEFilesystem fs;
+    FormatInto(fs, container);
+    fs.MakeDir(u"/new");
+    fs.Unmount();
+    prepared = container.Image();
+  }
+  TRecordingContainer recording(prepared);
+  {
+    TEFilesystem fs;
+    recording.StartRecording();
+    MountFrom(fs, recording, kEfsPassphrase, settings);
+    for (int i = 0; i < kFiles; ++i)
+      WriteWholeFile(fs, u"/new/f" + Platform::FromUtf8(std::to_string(i)), SmallFileContent(i));
+    fs.Unmount();
+  }
+  const TConsistencyReport finalReport = CheckConsistency(recording.ImageAfter(recording.WriteCount()), kEfsPassphrase);
+  ASSERT_TRUE(finalReport.Consistent()) << finalReport.Describe();
+  auto recordChanged = [&](const std::vector<uint8_t>& image, int i) {
+    const uint64_t offset = finalReport.InodeOf.at("/new/f" + std::to_string(i)) * 4096;
+    return !std::equal(image.begin() + offset, image.begin() + offset + 4096, prepared.begin() + offset);
+  };
+
+  size_t recordsHomeBeforeTheirGroup = 0;
+  for (const TCut& cut : EveryCut(recording)) {
+    SCOPED_TRACE("cut after write " + std::to_string(cut.Writes) + " and " + std::to_string(cut.TornBytes) + " bytes");
+    const std::vector<uint8_t> image = recording.ImageAfter(cut.Writes, cut.TornBytes);
+    TMemoryContainer container(image);
+    TEFilesystem fs;
+    try {
+      MountFrom(fs, container);
+    } catch (const TEFilesystem::RecoverErr& notice) {
+      ASSERT_EQ(notice.Message, FilesystemErrors::kRecovered);
+    }
+    for (int i = 0; i < kFiles; ++i) {
+      const WideString path = u"/new/f" + Platform::FromUtf8(std::to_string(i));
+      if (fs.Exists(path)) {
+        // Made by one commit, written by the next.
+        const std::string content = ReadWholeFile(fs, path);
+        ASSERT_TRUE(content.empty() || content == SmallFileContent(i)) << Platform::ToUtf8(path);
+      } else if (recordChanged(image, i)) {
+        ++recordsHomeBeforeTheirGroup;
+      }
+    }
+    fs.Unmount();
+    const TConsistencyReport report = CheckConsistency(container, kEfsPassphrase);
+    ASSERT_TRUE(report.Consistent()) << report.Describe();
+  }
+  EXPECT_GT(recordsHomeBeforeTheirGroup, 0u) << "no cut fell between a record's early write and its group";
+}
+
 }  // namespace
 }  // namespace EFS::Testing
