@@ -1,12 +1,10 @@
 #include "fileman/host_file_mapping.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 
 #include "engine/efilesystem.h"
+#include "platform/host_file.h"
 
 namespace {
 
@@ -64,13 +62,7 @@ bool ApplyDiskAttributes(const QString& path, uint32_t win) {
 }
 
 int ApplyDiskAttributes(int handle, uint32_t win) {
-  struct stat status {};
-  if (::fstat(handle, &status) != 0) return errno;
-  const mode_t current = status.st_mode & 07777;
-  const mode_t wanted =
-      (win & FILE_ATTRIBUTE_READONLY) ? current & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH} : current | S_IWUSR;
-  if (wanted != current && ::fchmod(handle, wanted) != 0) return errno;
-  return 0;
+  return Platform::SetFileWritable(handle, !(win & FILE_ATTRIBUTE_READONLY));
 }
 
 int32_t FileTimeToUnixTime(const FILETIME& fileTime) {

@@ -59,6 +59,15 @@ int SetFileTimes(int handle, int64_t access, int64_t modification) {
   return ::futimens(handle, times) == 0 ? 0 : errno;
 }
 
+int SetFileWritable(int handle, bool writable) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return errno;
+  const mode_t current = status.st_mode & 07777;
+  const mode_t wanted = writable ? current | S_IWUSR : current & ~mode_t{S_IWUSR | S_IWGRP | S_IWOTH};
+  if (wanted != current && ::fchmod(handle, wanted) != 0) return errno;
+  return 0;
+}
+
 std::optional<uint64_t> DiskFreeBytes(const std::string& folder) {
   struct statvfs status {};
   if (::statvfs(folder.c_str(), &status) != 0) return std::nullopt;

@@ -52,6 +52,8 @@ std::optional<int64_t> FileBirthTime(int handle);
 
 // Sets the access and modification times of the open file, in seconds since 1970.
 int SetFileTimes(int handle, int64_t access, int64_t modification);
+// Read-only takes every write permission away; writable gives the owner's back. 0 or the errno.
+int SetFileWritable(int handle, bool writable);
 
 // Bytes an ordinary user may still write on the disk that holds the folder; errno on failure.
 std::optional<uint64_t> DiskFreeBytes(const std::string& folder);
