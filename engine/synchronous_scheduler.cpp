@@ -1,5 +1,9 @@
 #include "engine/synchronous_scheduler.h"
 
+#include <exception>
+
+#include "engine/transfer_thread.h"
+
 namespace EFS {
 
 TSynchronousScheduler::~TSynchronousScheduler() { Stop(); }
@@ -53,24 +57,18 @@ void TSynchronousScheduler::Perform(TRequest& request) {
   }
 }
 
+// A failure other than the transfer's own error code ends the scheduler's work, as it ends the
+// threaded scheduler's thread.
 uint32_t TSynchronousScheduler::Transfer(const TRequest& request, bool write) {
-  uint8_t* buffer = runBuffer_.Data();
-  const uint32_t bytes = request.BlockSize * request.BlockCount;
-  try {
-    container_->Seek(static_cast<int64_t>(request.FirstBlock * request.BlockSize));
-    if (write) {
-      container_->Write(buffer, bytes);
-    } else {
-      container_->Read(buffer, bytes);
-    }
-  } catch (const IContainer::ReadErr&) {
-    return beRead;
-  } catch (const IContainer::WriteErr&) {
-    return beWrite;
-  } catch (const IContainer::SeekErr&) {
-    return beSeek;
-  }
-  return beNone;
+  TTransferJob job;
+  job.container = container_;
+  job.write = write;
+  job.offset = static_cast<int64_t>(request.FirstBlock * request.BlockSize);
+  job.buffer = runBuffer_.Data();
+  job.bytes = request.BlockSize * request.BlockCount;
+  TTransferThread::Transfer(job);
+  if (job.failure) std::rethrow_exception(job.failure);
+  return job.error;
 }
 
 }  // namespace EFS

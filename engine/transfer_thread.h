@@ -68,6 +68,9 @@ class TTransferThread final : public TEFThread {
   // Does what was posted, then ends the thread.
   void Stop();
 
+  // Moves one job on the calling thread, leaving its error code or other failure on it.
+  static void Transfer(TTransferJob& job);
+
  protected:
   void Execute() override;
   void OnThreadEnd() override;
@@ -80,7 +83,6 @@ class TTransferThread final : public TEFThread {
   static bool ReaderMayTake(const TTransferJob& job);
   static bool Continues(const TTransferJob& job, const TTransferJob& next);
   static void TransferBatch(const std::vector<TTransferJob*>& batch);
-  static void Transfer(TTransferJob& job);
 
   std::mutex mutex_;
   std::condition_variable posted_;
