@@ -31,20 +31,12 @@ struct TExtentSpot {
 };
 
 TExtentSpot FindExtent(const TInode& inode, uint64_t position, uint64_t blockSize) {
-  uint64_t start = 0;
-  for (const TDataStream& extent : inode.Extents()) {
-    const uint64_t bytes = extent.BlockCount * blockSize;
-    if (position < start + bytes) return {&extent, start};
-    start += bytes;
-  }
-  return {};
+  const size_t index = inode.ExtentHolding(position / blockSize);
+  if (index == inode.ExtentCount()) return {};
+  return {&inode.Extents()[index], inode.ExtentStart(index) * blockSize};
 }
 
-uint64_t AllocatedBytes(const TInode& inode, uint64_t blockSize) {
-  uint64_t blocks = 0;
-  for (const TDataStream& extent : inode.Extents()) blocks += extent.BlockCount;
-  return blocks * blockSize;
-}
+uint64_t AllocatedBytes(const TInode& inode, uint64_t blockSize) { return inode.AllocatedBlocks() * blockSize; }
 
 }  // namespace
 
@@ -171,7 +163,7 @@ bool TEFilesystem::Allocate(TInode& inode, uint64_t end) {
   uint64_t needed = (end - have + blockSize - 1) / blockSize;
   while (needed > 0) {
     if (inode.ExtentCount() > 0) {
-      TDataStream& last = inode.ChangeExtents().back();
+      TDataStream& last = inode.ChangeLastExtent();
       const uint64_t room = kMaxStreamBlocks - last.BlockCount;
       const uint16_t grown =
           room == 0 ? 0 : blockManager_->ExtendStream(&last, static_cast<uint16_t>(std::min(needed, room)));

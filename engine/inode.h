@@ -5,6 +5,7 @@
 //
 // Every change goes through a setter or ChangeExtents, which tell the inode manager, so that a
 // rolled-back transaction can take the inode back to its state at the transaction's start.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,8 +21,9 @@ class TInode;
 
 class IInodeChangeListener {
  public:
-  // Called before a change of the inode.
-  virtual void InodeChanging(TInode& inode) = 0;
+  // Called before a change of the inode; extents is true when the change may reach its extents
+  // or where they are stored, which are far larger than the rest.
+  virtual void InodeChanging(TInode& inode, bool extents) = 0;
 
  protected:
   ~IInodeChangeListener() = default;
@@ -68,8 +70,16 @@ class TInode {
   // For growing, adding or dropping extents. Stream positions and the write-through flag are
   // not part of the record: I/O may use copies of Extents() instead.
   stream_list_t& ChangeExtents();
+  // For growing the last extent in place; there must be one.
+  TDataStream& ChangeLastExtent();
   // Raises TooManyExtentsErr, changing nothing, when the inode holds the most it can list.
   void AppendExtent(const TDataStream& extent);
+  // The blocks all extents hold, and the extent that holds the file's block (ExtentCount() when
+  // none does) with the file's block at which it begins. Each takes the same time however many
+  // extents a large folder has.
+  uint64_t AllocatedBlocks() const;
+  size_t ExtentHolding(uint64_t block) const;
+  uint64_t ExtentStart(size_t index) const;
 
   // Where the extents beyond the first 200 are stored: the ExtentIndexBlock (0 when none) and
   // the ExtentBlocks it lists, in order. Kept by the inode manager.
@@ -101,12 +111,28 @@ class TInode {
     // Changed since the record was last written or read (a modification time that only the
     // next write of the record stores, or one whose write was rolled back).
     bool unwritten = false;
-  };
+    // The first extent that the ExtentBlocks may hold otherwise than the extents are now, or
+    // kExtentsWritten: a write of the record rewrites only the ExtentBlocks from there on.
+    size_t unwrittenExtentsFrom = kExtentsWritten;
 
-  void Changing();
+    // A copy of everything but the extents and where they are stored.
+    TState WithoutExtents() const;
+    // Takes over the saved state, but for the extents and where they are stored.
+    void RestoreWithoutExtents(TState&& saved);
+  };
+  static constexpr size_t kExtentsWritten = SIZE_MAX;
+
+  void Changing(bool extents = false);
+  void ExtentsChanged(size_t from);
+  // The state read or restored in place of the one the inode had.
+  void ReplaceState(TState&& state);
+  void BuildExtentStarts() const;
 
   uint64_t number_;
   TState state_;
+  // The file's block at which each extent begins, built on first use after a change that moved
+  // them; empty while not built.
+  mutable std::vector<uint64_t> extentStarts_;
   int32_t pins_ = 0;
   IInodeChangeListener* listener_ = nullptr;
 };

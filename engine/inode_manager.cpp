@@ -132,10 +132,11 @@ void TInodeManager::WriteInode(TInode* inode) {
   if (extentCount > kMaxExtents) throw TInode::TooManyExtentsErr();
   // A stale inode (its creation rolled back) must not write into a block that is free again.
   RequireInodeBit(inode->Number());
-  inode->Changing();
-
   TInode::TState& state = inode->state_;
   const size_t needed = ExtensionBlocksFor(extentCount);
+  const bool extensionListChanges = needed != state.extensionBlocks.size() || (needed > 0) != (state.indexBlock != 0);
+  inode->Changing(extensionListChanges || state.unwrittenExtentsFrom != TInode::kExtentsWritten);
+
   if (needed == 0)
     FreeExtensionBlocks(*inode);
   else if (state.indexBlock == 0)
@@ -163,11 +164,12 @@ void TInodeManager::WriteInode(TInode* inode) {
     TStreamRecord stream = OpenBlock(*blockManager_, inode->Number());
     blockManager_->WriteStream(stream.get(), record.data(), kRecordSize, 1);
   }
-  if (needed > 0) WriteExtensionBlocks(*inode, needed);
+  if (needed > 0) WriteExtensionBlocks(*inode, needed, extensionListChanges);
   state.unwritten = false;
+  state.unwrittenExtentsFrom = TInode::kExtentsWritten;
 }
 
-void TInodeManager::WriteExtensionBlocks(TInode& inode, size_t needed) {
+void TInodeManager::WriteExtensionBlocks(TInode& inode, size_t needed, bool listChanges) {
   TInode::TState& state = inode.state_;
   while (state.extensionBlocks.size() < needed) state.extensionBlocks.push_back(AllocateBlock());
   while (state.extensionBlocks.size() > needed) {
@@ -175,11 +177,18 @@ void TInodeManager::WriteExtensionBlocks(TInode& inode, size_t needed) {
     state.extensionBlocks.pop_back();
   }
 
-  std::vector<uint8_t> index(needed * kIndexEntrySize);
+  // The ExtentBlocks before the one that holds the first changed extent hold what they held.
+  const size_t changed = state.unwrittenExtentsFrom;
+  size_t from = 0;
+  if (!listChanges && changed == TInode::kExtentsWritten)
+    from = needed;
+  else if (!listChanges && changed > kDirectExtents)
+    from = (changed - kDirectExtents) / kExtentsPerBlock;
+
   std::vector<ExtentRecord> records;
   records.reserve(kExtentsPerBlock);
   std::array<uint8_t, kExtentBlockBytes> block;
-  for (size_t i = 0; i < needed; ++i) {
+  for (size_t i = from; i < needed; ++i) {
     const size_t first = kDirectExtents + i * kExtentsPerBlock;
     const size_t last = std::min(first + kExtentsPerBlock, state.extents.size());
     records.clear();
@@ -188,8 +197,11 @@ void TInodeManager::WriteExtensionBlocks(TInode& inode, size_t needed) {
 
     TStreamRecord stream = OpenBlock(*blockManager_, state.extensionBlocks[i]);
     blockManager_->WriteStream(stream.get(), block.data(), static_cast<uint32_t>(bytes), 1);
-    EncodeIndexEntry(state.extensionBlocks[i], std::span(index).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
   }
+  if (!listChanges) return;
+  std::vector<uint8_t> index(needed * kIndexEntrySize);
+  for (size_t i = 0; i < needed; ++i)
+    EncodeIndexEntry(state.extensionBlocks[i], std::span(index).subspan(i * kIndexEntrySize).first<kIndexEntrySize>());
   TStreamRecord stream = OpenBlock(*blockManager_, state.indexBlock);
   blockManager_->WriteStream(stream.get(), index.data(), static_cast<uint32_t>(index.size()), 1);
 }
@@ -255,7 +267,7 @@ void TInodeManager::ReadInode(TInode* inode) {
   // overwrite or free a superblock, a bitmap or blocks under the journal writer.
   requireClear(inode->Number(), 1);
   for (const TDataStream& extent : state.extents) requireClear(extent.FirstBlock, extent.BlockCount);
-  inode->state_ = std::move(state);
+  inode->ReplaceState(std::move(state));
 }
 
 void TInodeManager::TrimExtents(TInode* inode) {
@@ -273,8 +285,7 @@ void TInodeManager::TrimExtents(TInode* inode) {
 
 void TInodeManager::DeleteInode(TInode*& inode) {
   const uint64_t number = inode->Number();
-  inode->Changing();
-  stream_list_t& extents = inode->state_.extents;
+  stream_list_t& extents = inode->ChangeExtents();
   while (!extents.empty()) {
     FreeBlocks(extents.back().FirstBlock, extents.back().BlockCount);
     extents.pop_back();
@@ -299,8 +310,21 @@ void TInodeManager::DropAll() {
   if (transaction_) transaction_->clear();
 }
 
-void TInodeManager::InodeChanging(TInode& inode) {
-  if (transaction_) transaction_->try_emplace(inode.Number(), inode.state_);
+void TInodeManager::InodeChanging(TInode& inode, bool extents) {
+  if (!transaction_) return;
+  const auto [position, added] = transaction_->try_emplace(inode.Number());
+  TSnapshot& snapshot = position->second;
+  if (added) snapshot.state = extents ? inode.state_ : inode.state_.WithoutExtents();
+  if (extents && !snapshot.withExtents) {
+    if (!added) {
+      // Its other fields may have changed since the snapshot; its extents have not.
+      snapshot.state.extents = inode.state_.extents;
+      snapshot.state.indexBlock = inode.state_.indexBlock;
+      snapshot.state.extensionBlocks = inode.state_.extensionBlocks;
+      snapshot.state.unwrittenExtentsFrom = inode.state_.unwrittenExtentsFrom;
+    }
+    snapshot.withExtents = true;
+  }
 }
 
 void TInodeManager::TransactionBegun() { transaction_.emplace(); }
@@ -311,7 +335,7 @@ void TInodeManager::TransactionRolledBack() {
   if (!transaction_) return;
   auto snapshots = std::move(*transaction_);
   transaction_.reset();
-  for (auto& [number, state] : snapshots) {
+  for (auto& [number, snapshot] : snapshots) {
     const auto position = cache_.find(number);
     if (position == cache_.end()) continue;
     // Its bit is clear again: the transaction created it.
@@ -319,7 +343,11 @@ void TInodeManager::TransactionRolledBack() {
       Retire(position);
       continue;
     }
-    position->second->state_ = std::move(state);
+    TInode& inode = *position->second;
+    if (snapshot.withExtents)
+      inode.ReplaceState(std::move(snapshot.state));
+    else
+      inode.state_.RestoreWithoutExtents(std::move(snapshot.state));
   }
 }
 

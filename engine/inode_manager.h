@@ -84,7 +84,7 @@ class TInodeManager final : private ITransactionListener, private IInodeChangeLi
  private:
   using TCache = std::unordered_map<uint64_t, std::unique_ptr<TInode>>;
 
-  void InodeChanging(TInode& inode) override;
+  void InodeChanging(TInode& inode, bool extents) override;
   void TransactionBegun() override;
   void TransactionCommitted() override;
   void TransactionRolledBack() override;
@@ -93,16 +93,23 @@ class TInodeManager final : private ITransactionListener, private IInodeChangeLi
   uint64_t AllocateBlock();
   void FreeBlocks(uint64_t first, uint16_t count);
   void FreeExtensionBlocks(TInode& inode);
-  void WriteExtensionBlocks(TInode& inode, size_t needed);
+  // Writes the ExtentBlocks from the one that holds the first changed extent, all of them and
+  // the index block when their list changes.
+  void WriteExtensionBlocks(TInode& inode, size_t needed, bool listChanges);
   // Keeps the object alive for whoever still points at it, but out of reach of lookups.
   void Retire(TCache::iterator position);
 
   TBlockManager* blockManager_;
   TBlockBitmap* inodeBitmap_ = nullptr;
   TCache cache_;
-  // While a transaction is open: every cached inode it changed, as it was before its first
-  // change in it.
-  std::optional<std::unordered_map<uint64_t, TInode::TState>> transaction_;
+  // An inode as it was before its first change in the open transaction; its extents only once
+  // they change, so that a change of a folder with many extents copies them but when it moves them.
+  struct TSnapshot {
+    TInode::TState state;
+    bool withExtents = false;
+  };
+  // While a transaction is open: every cached inode it changed.
+  std::optional<std::unordered_map<uint64_t, TSnapshot>> transaction_;
   std::vector<std::unique_ptr<TInode>> retired_;
 };
 

@@ -442,3 +442,82 @@ TEST(InodeManager, RollbackForgetsInodesItsTransactionCreated) {
   ExpectError<TInodeManager::InvalidInodeErr>(u"Inode does not exist!", [&] { volume.Inodes().WriteInode(created); });
   volume.Blocks().Rollback();
 }
+
+// A write of the record rewrites only the ExtentBlocks from the one whose extents changed: each
+// change below, committed or rolled back, must leave the container holding the extents that memory
+// holds, whether an extent was added, the last one grown, the extents replaced, or nothing changed
+// but the size.
+TEST(InodeManager, ExtentBlocksFollowEveryKindOfExtentChange) {
+  TFormattedVolume volume;
+  TInode* inode = nullptr;
+  volume.Transaction([&] {
+    inode = volume.Inodes().CreateInode(nullptr, eaDirectory);
+    inode->ChangeExtents() = FakeExtents(998, sfJournaled);
+    volume.Inodes().WriteInode(inode);
+  });
+  const uint64_t number = inode->Number();
+  auto expectStoredAsInMemory = [&](const char* step) {
+    SCOPED_TRACE(step);
+    const stream_list_t inMemory = inode->Extents();
+    const uint64_t size = inode->Size();
+    volume.Remount();
+    inode = volume.Inodes().GetInode(number);
+    volume.Inodes().ReleaseInode(inode);
+    EXPECT_TRUE(SameExtents(inode->Extents(), inMemory));
+    EXPECT_EQ(inode->Size(), size);
+    EXPECT_EQ(StoredLayout(volume, number).extentCount, inMemory.size());
+  };
+  auto extent = [](uint64_t first, uint16_t count) {
+    TDataStream added;
+    added.FirstBlock = first;
+    added.BlockCount = count;
+    added.Flags = sfJournaled;
+    return added;
+  };
+
+  volume.Transaction([&] {
+    inode->AppendExtent(extent(2'000'000, 3));
+    volume.Inodes().WriteInode(inode);
+  });
+  expectStoredAsInMemory("an extent added to the last ExtentBlock");
+
+  volume.Transaction([&] {
+    inode->ChangeLastExtent().BlockCount = 7;
+    volume.Inodes().WriteInode(inode);
+  });
+  expectStoredAsInMemory("the last extent grown in place");
+
+  volume.Transaction([&] {
+    inode->AppendExtent(extent(2'100'000, 1));
+    inode->AppendExtent(extent(2'200'000, 2));
+    volume.Inodes().WriteInode(inode);
+  });
+  EXPECT_EQ(StoredLayout(volume, number).extensionBlockCount, 3);
+  expectStoredAsInMemory("extents added into a new ExtentBlock");
+
+  // The size changes first, so that the transaction held the inode without its extents.
+  volume.Blocks().BeginTransaction();
+  inode->SetSize(4096);
+  volume.Inodes().WriteInode(inode);
+  inode->AppendExtent(extent(2'300'000, 1));
+  volume.Inodes().WriteInode(inode);
+  volume.Blocks().Rollback();
+  EXPECT_EQ(inode->ExtentCount(), 1001u);
+  EXPECT_EQ(inode->Size(), 0u);
+  expectStoredAsInMemory("a change of size and extents rolled back");
+
+  volume.Transaction([&] {
+    inode->SetSize(8192);
+    volume.Inodes().WriteInode(inode);
+  });
+  expectStoredAsInMemory("only the size changed");
+
+  volume.Transaction([&] {
+    stream_list_t replaced = FakeExtents(650, sfJournaled);
+    replaced[0].FirstBlock = 3'000'000;
+    inode->ChangeExtents() = replaced;
+    volume.Inodes().WriteInode(inode);
+  });
+  EXPECT_EQ(StoredLayout(volume, number).extensionBlockCount, 2);
+  expectStoredAsInMemory("the extents replaced by fewer");
+}
