@@ -228,8 +228,12 @@ class TEFilesystem {
   // Writes the inode when the record changed the file, then frees the record.
   void ReleaseFile(std::unique_ptr<TFile> file);
   uint64_t ReadAt(TFile& file, void* buffer, uint64_t count);
-  // Reads the blocks of the journaled extents a read of bytes at position spans together.
-  void ReadJournaledAhead(const TInode& inode, uint64_t position, uint64_t bytes);
+  // Reads the blocks of the journaled extents a read of bytes at position spans together; with
+  // keepGapInodes, the inode records read over between them are kept as well.
+  void ReadJournaledAhead(const TInode& inode, uint64_t position, uint64_t bytes, bool keepGapInodes);
+  // Before a change of a folder's records at position whose block only the container holds:
+  // reads that block and the folder's next blocks together.
+  void ReadFolderBlocksAhead(const TInode& inode, uint64_t position);
   void WriteAt(TFile& file, const void* buffer, uint64_t count);
   void WriteData(TFile& file, uint64_t position, const uint8_t* source, uint64_t count);
   void WriteZeros(TFile& file, uint64_t from, uint64_t to);

@@ -21,6 +21,9 @@ namespace EFS {
 namespace {
 
 constexpr size_t kZeroChunk = 64 * 1024;
+// The blocks of a folder's records read together when a change comes to one only the container
+// holds: 252 records of 520 bytes in 4 KiB blocks.
+constexpr uint64_t kFolderBlocksReadAhead = 32;
 
 efs_time_t Now() { return static_cast<efs_time_t>(Platform::WallClockSeconds()); }
 
@@ -54,7 +57,7 @@ uint64_t TEFilesystem::BlockSize() const { return blockManager_->Superblock().Bl
 
 // A folder's records lie in extents of a block or a few: the blocks of all the extents a read
 // spans are read together, instead of one extent after another.
-void TEFilesystem::ReadJournaledAhead(const TInode& inode, uint64_t position, uint64_t bytes) {
+void TEFilesystem::ReadJournaledAhead(const TInode& inode, uint64_t position, uint64_t bytes, bool keepGapInodes) {
   const uint64_t blockSize = BlockSize();
   const uint64_t end = position + bytes;
   std::vector<uint64_t> numbers;
@@ -69,7 +72,25 @@ void TEFilesystem::ReadJournaledAhead(const TInode& inode, uint64_t position, ui
     if (extentEnd <= position) return;
     position = extentEnd;
   }
-  if (numbers.size() > 1) blockManager_->Journal().ReadAhead(numbers);
+  if (numbers.size() > 1) blockManager_->Journal().ReadAhead(numbers, keepGapInodes);
+}
+
+// A folder's records are mostly changed in their order (every file of a folder removed in turn),
+// and a folder larger than the journal cache has had its first blocks dropped by the time its last
+// ones are read: one transfer for the next blocks costs little more than one for the block alone.
+// The files' inode records between them are not kept; a removal has no use for them.
+void TEFilesystem::ReadFolderBlocksAhead(const TInode& inode, uint64_t position) {
+  if (position >= inode.Size()) return;
+  const uint64_t blockSize = BlockSize();
+  const TExtentSpot spot = FindExtent(inode, position, blockSize);
+  if (!spot.extent || !(spot.extent->Flags & sfJournaled)) return;
+  if (!blockManager_->Journal().OnlyContainerHolds(spot.extent->FirstBlock + (position - spot.start) / blockSize))
+    return;
+  // Blocks read ahead must outlast the trims of the journal cache until their changes come.
+  const uint64_t blocks =
+      std::clamp<uint64_t>(blockManager_->Journal().CacheBlockLimit() / 8, 1, kFolderBlocksReadAhead);
+  const uint64_t start = position - position % blockSize;
+  ReadJournaledAhead(inode, start, std::min(blocks * blockSize, inode.Size() - start), false);
 }
 
 // Bytes between the allocated end and the size (a file grown by SetSize) were never written and
@@ -82,7 +103,7 @@ uint64_t TEFilesystem::ReadAt(TFile& file, void* buffer, uint64_t count) {
   auto* target = static_cast<uint8_t*>(buffer);
   uint64_t position = file.Position;
   uint64_t remaining = total;
-  ReadJournaledAhead(inode, position, total);
+  ReadJournaledAhead(inode, position, total, true);
   while (remaining > 0) {
     const TExtentSpot spot = FindExtent(inode, position, blockSize);
     if (!spot.extent) {
@@ -129,6 +150,7 @@ void TEFilesystem::WriteZeros(TFile& file, uint64_t from, uint64_t to) {
 void TEFilesystem::WriteData(TFile& file, uint64_t position, const uint8_t* source, uint64_t count) {
   TInode& inode = *file.Inode;
   const uint64_t blockSize = BlockSize();
+  if (inode.IsDirectory()) ReadFolderBlocksAhead(inode, position);
   const bool allocated = Allocate(inode, position + count);
 
   uint64_t remaining = count;

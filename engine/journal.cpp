@@ -129,13 +129,14 @@ void TJournal::TrimCache() {
 
 void TJournal::ReleaseBlock(TBlock* block) { block->Unpin(); }
 
-void TJournal::ReadAhead(std::span<const uint64_t> numbers) {
-  const uint64_t total = manager_.Superblock().TotalBlocks();
-  // Blocks whose newest version only the container holds.
-  auto unread = [&](uint64_t number) {
-    return number >= 2 && number < total && !(handle_ && handle_->Copies.Contains(number)) &&
-           !cache_.Contains(number) && !manager_.IsCached(number) && !manager_.IsFresh(number);
-  };
+bool TJournal::OnlyContainerHolds(uint64_t number) {
+  return number >= 2 && number < manager_.Superblock().TotalBlocks() &&
+         !(handle_ && handle_->Copies.Contains(number)) && !cache_.Contains(number) && !manager_.IsCached(number) &&
+         !manager_.IsFresh(number);
+}
+
+void TJournal::ReadAhead(std::span<const uint64_t> numbers, bool keepGapInodes) {
+  auto unread = [&](uint64_t number) { return OnlyContainerHolds(number); };
   std::vector<uint64_t> wanted(numbers.begin(), numbers.end());
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
@@ -144,7 +145,9 @@ void TJournal::ReadAhead(std::span<const uint64_t> numbers) {
   // A folder's records lie among the inode records of its entries, which its load reads next:
   // those read over are kept as well.
   TBlockBitmap* inodeBitmap = manager_.GetInodeBitmap();
-  auto holdsInode = [&](uint64_t number) { return inodeBitmap && inodeBitmap->TestBit(number) && unread(number); };
+  auto holdsInode = [&](uint64_t number) {
+    return keepGapInodes && inodeBitmap && inodeBitmap->TestBit(number) && unread(number);
+  };
   const uint16_t blockSize = manager_.Superblock().BlockSize();
   std::vector<TBlock*> kept;
   std::vector<std::unique_ptr<TBlock>> dropped;

@@ -82,8 +82,14 @@ class TJournal final : public TEFThread {
   // them are read too, so that neighbours with a gap go as one transfer; of a gap only the inode
   // records are kept. Blocks the block cache holds or that were taken into use unwritten are
   // left to those reads; a block that cannot be read is left out, and its own read raises the
-  // error.
-  void ReadAhead(std::span<const uint64_t> numbers);
+  // error. Without keepGapInodes, the blocks of a gap are all read over and dropped.
+  void ReadAhead(std::span<const uint64_t> numbers, bool keepGapInodes = true);
+  // Whether the newest version of the block is on the container alone: neither the open
+  // transaction, the journal cache nor the block cache holds it, and it was not taken into use
+  // unwritten. Such a block is read before it is changed.
+  bool OnlyContainerHolds(uint64_t number);
+  // The committed blocks the journal cache aims to hold.
+  uint32_t CacheBlockLimit() const { return settings_.CacheBlockLimit; }
   // Takes a block into the journal cache for a journaled stream; a free block's bit is set.
   void AddBlock(uint64_t number);
   // Folds the transaction into the journal cache and the open group, which also records the

@@ -44,6 +44,7 @@ kelvane_add_test(engine_efs_large_file_tests
 
 kelvane_add_test(engine_efs_journal_cache_tests
   SOURCES ${KELVANE_TEST_DIR}/efs_journal_cache_test.cpp ${KELVANE_TEST_DIR}/efs_metadata_read_ahead_test.cpp
+          ${KELVANE_TEST_DIR}/efs_folder_removal_test.cpp
   LIBS kelvane_efs_consistency
   LABELS "engine;unit")
 
