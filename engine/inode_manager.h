@@ -103,7 +103,8 @@ class TInodeManager final : private ITransactionListener, private IInodeChangeLi
   TBlockBitmap* inodeBitmap_ = nullptr;
   TCache cache_;
   // An inode as it was before its first change in the open transaction; its extents only once
-  // they change, so that a change of a folder with many extents copies them but when it moves them.
+  // they change, so that a change that leaves them alone (a folder's record count and time)
+  // copies none of the thousands a large folder has.
   struct TSnapshot {
     TInode::TState state;
     bool withExtents = false;
