@@ -26,37 +26,42 @@ void THostPathProbe::Begin(const QString& path) {
 
 bool THostPathProbe::Exists() {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return answered_ == asked_; });
+  if (taken_ != asked_) {
+    // The thread has not come to it yet (a busy machine may keep it waiting for a processor):
+    // the caller looks itself rather than wait for the thread and then for the answer.
+    Answer(hold);
+  } else {
+    changed_.wait(hold, [this] { return answered_ == asked_; });
+  }
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   return exists_;
 }
 
 void THostPathProbe::Loop() {
-  uint64_t taken = 0;
+  std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
-    QString path;
-    {
-      std::unique_lock<std::mutex> hold(lock_);
-      changed_.wait(hold, [&] { return ending_ || asked_ != taken; });
-      if (ending_) return;
-      taken = asked_;
-      path = path_;
-    }
-    bool exists = false;
-    std::exception_ptr failure;
-    try {
-      exists = HostPathExists(path);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
-      const std::lock_guard<std::mutex> hold(lock_);
-      // A look-up begun since has made this answer stale.
-      if (taken != asked_) continue;
-      exists_ = exists;
-      failure_ = failure;
-      answered_ = taken;
-    }
-    changed_.notify_all();
+    changed_.wait(hold, [this] { return ending_ || taken_ != asked_; });
+    if (ending_) return;
+    Answer(hold);
   }
+}
+
+void THostPathProbe::Answer(std::unique_lock<std::mutex>& hold) {
+  const uint64_t taken = taken_ = asked_;
+  const QString path = path_;
+  hold.unlock();
+  bool exists = false;
+  std::exception_ptr failure;
+  try {
+    exists = HostPathExists(path);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  hold.lock();
+  // A look-up begun since has made this answer stale.
+  if (taken != asked_) return;
+  exists_ = exists;
+  failure_ = failure;
+  answered_ = taken;
+  changed_.notify_all();
 }

@@ -25,17 +25,22 @@ class THostPathProbe {
   // Starts looking at path, as HostPathExists does; a look-up begun before and not asked for is
   // forgotten.
   void Begin(const QString& path);
-  // Whether something was at the path of the last Begin when it was looked at; waits for the
-  // look-up, and raises what the look-up raised. False before any Begin.
+  // Whether something was at the path of the last Begin when it was looked at; waits for a
+  // look-up under way, makes it itself where none is yet, and raises what the look-up raised.
+  // False before any Begin.
   bool Exists();
 
  private:
   void Loop();
+  // Looks at the path of the last Begin with the lock released in between, and keeps the answer
+  // unless a later Begin has made it stale.
+  void Answer(std::unique_lock<std::mutex>& hold);
 
   std::mutex lock_;
   std::condition_variable changed_;
   QString path_;
   uint64_t asked_ = 0;     // look-ups begun
+  uint64_t taken_ = 0;     // the last look-up that the thread or the caller began to make
   uint64_t answered_ = 0;  // the last look-up whose answer is in exists_
   bool exists_ = false;
   std::exception_ptr failure_;
