@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "fileman/host_source_file.h"
+#include "fileman/host_names.h"
+#include "platform/file_status.h"
 
 THostPathProbe::~THostPathProbe() {
   {
@@ -16,7 +17,8 @@ THostPathProbe::~THostPathProbe() {
 void THostPathProbe::Begin(const QString& path) {
   {
     const std::lock_guard<std::mutex> hold(lock_);
-    path_ = path;
+    // In the disk's own bytes: a string of its own, never shared with the caller's strings.
+    path_ = HostPathBytes(path);
     ++asked_;
     // Started with the first look-up, so that an operation that never asks starts none.
     if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
@@ -48,12 +50,13 @@ void THostPathProbe::Loop() {
 
 void THostPathProbe::Answer(std::unique_lock<std::mutex>& hold) {
   const uint64_t taken = taken_ = asked_;
-  const QString path = path_;
+  const std::string path = path_;
   hold.unlock();
   bool exists = false;
   std::exception_ptr failure;
   try {
-    exists = HostPathExists(path);
+    Platform::TFileStatus status;
+    exists = Platform::PathStatus(path, Platform::TLinks::Refuse, status) == 0;
   } catch (...) {
     failure = std::current_exception();
   }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class THostPathProbe {
@@ -38,7 +39,7 @@ class THostPathProbe {
 
   std::mutex lock_;
   std::condition_variable changed_;
-  QString path_;
+  std::string path_;
   uint64_t asked_ = 0;     // look-ups begun
   uint64_t taken_ = 0;     // the last look-up that the thread or the caller began to make
   uint64_t answered_ = 0;  // the last look-up whose answer is in exists_
