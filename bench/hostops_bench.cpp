@@ -6,10 +6,12 @@
 // cold read rate for extracts (the better of two rounds); the file manager should lose little on top
 // of it. Beside it stand the machine's limits from the shared probes: the engine's block cipher
 // path on every core the process may use, and the disk written through in 4 MiB transfers or
-// read in 4 MiB transfers eight at a time. The container is written out before it is formatted,
-// the host files are dropped from the page cache once written, every read phase starts after a
-// remount, and every write phase ends with what makes it durable: the safe's flush for uploads,
-// the file manager's own syncs of every extracted file and folder for extracts.
+// read in 4 MiB transfers eight at a time; for extracts also the disk reading the container while
+// it writes as much to a new host file, the limit of a copy that moves every byte both ways on one
+// disk, with each extract figure's ratio to it. The container is written out before it is
+// formatted, the host files are dropped from the page cache once written, every read phase starts
+// after a remount, and every write phase ends with what makes it durable: the safe's flush for
+// uploads, the file manager's own syncs of every extracted file and folder for extracts.
 //
 //   hostops_bench [folder for the container and the host files, default "."] [large file in MiB, default 1024]
 #include <fcntl.h>
@@ -49,6 +51,9 @@ struct TMachineLimits {
   double cipherDecrypt;
   double diskWrite;
   double diskRead;
+  // The disk reading the container while it writes as much to a new host file: what one extract
+  // can do at best, as it moves every byte both ways on the same disk.
+  double diskReadWhileWriting;
 };
 
 // What a file manager rate should reach, as a share of the engine's rate for the same files.
@@ -65,11 +70,14 @@ void Figure(const std::string& name, double value, const std::string& engineName
     line.Number("engine_cipher_encrypt_all_cores_mib_s", machine.cipherEncrypt)
         .Number("disk_write_through_4_mib_mib_s", machine.diskWrite);
   } else {
-    // An extract writes to the same disk as well: where its write rate is below the engine's
-    // read rate, the disk is what holds the extract back.
+    // An extract writes to the same disk as well: where the disk cannot read and write at the
+    // engine's read rate at once, the disk is what holds the extract back.
     line.Number("engine_cipher_decrypt_all_cores_mib_s", machine.cipherDecrypt)
         .Number("disk_read_4_mib_queue_depth_8_mib_s", machine.diskRead)
-        .Number("disk_write_through_4_mib_mib_s", machine.diskWrite);
+        .Number("disk_write_through_4_mib_mib_s", machine.diskWrite)
+        .Number("disk_read_while_writing_4_mib_mib_s", machine.diskReadWhileWriting)
+        .Number("ratio_to_read_while_writing",
+                machine.diskReadWhileWriting > 0 ? value / machine.diskReadWhileWriting : 0, 3);
   }
   line.Text("aim", "at least").Print();
 }
@@ -207,7 +215,6 @@ int main(int argc, char** argv) {
   for (const TBenchPart& part : parts) totalBytes += part.bytes;
   const Bench::TEngineCipherRates cipher = Bench::EngineCipherRates();
   const Bench::TDiskLimits disk = Bench::MeasureDiskLimits(folder + "/hostops_bench_disk.tmp");
-  const TMachineLimits machine{cipher.allCores.encrypt, cipher.allCores.decrypt, disk.writeMiBs, disk.readMiBs};
 
   int status = 0;
   std::filesystem::remove_all(in);
@@ -223,6 +230,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // Measured over the container's own written blocks, before the engine takes the file.
+  const TMachineLimits machine{
+      cipher.allCores.encrypt, cipher.allCores.decrypt, disk.writeMiBs, disk.readMiBs,
+      Bench::MeasureReadWhileWriting(container, folder + "/hostops_bench_read_while_writing.tmp", largeBytes)};
 
   EFS::TWinfileContainer file;
   file.Mount(EFS::IContainer::kModeReadWrite, Platform::FromUtf8(container));

@@ -4,8 +4,9 @@
 // the listing of the current folder and runs the operations on files of the safe. It shows
 // nothing itself: it reports through eight callbacks and asks through its prompt. Everything
 // here runs on the user-interface thread; only the disk side of a copy across the border of the
-// safe (its reads, writes and syncs of host files) runs beside it, on helper threads of that copy
-// (chunk_pump.h, fileman_extract.cpp), and the engine is called from this thread alone.
+// safe (its reads, writes and syncs of host files, and the look-up of an extract's target names)
+// runs beside it, on helper threads of that copy (chunk_pump.h, host_commits.h,
+// host_path_probe.h, fileman_extract.cpp), and the engine is called from this thread alone.
 #include <QString>
 #include <QStringList>
 #include <cstdint>

@@ -132,60 +132,85 @@ void TFileMan::ExtractFile(const WideString& source, const WideString& destinati
     const QString destinationPath = QString::fromStdU16String(destination);
     // A file of the same name still on its way decides whether the name is taken.
     if (bulkExtract_ && bulkExtract_->Commits().Pending(destination)) bulkExtract_->Commits().Finish();
-    if (HostPathExists(destinationPath) && !overwrite) {
-      throw EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
-    }
-    AddLogEntry(loExtract, source, destination);
-    EFS::TEFStream stream(source, EFS::TEFStream::fmOpenRead, Filesystem.get());
-    const auto size = static_cast<uint64_t>(stream.Size());
-    TFileProgressReport report(
-        *this,
-        FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
-        size);
-    const auto cancelled = [&report] {
-      // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
-      if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
-    };
-    const auto readDetails = [&] {
-      EFS::efs_time_t creation = 0, access = 0, modification = 0;
-      Filesystem->GetTimes(source, &creation, &access, &modification);
-      // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
-      return TExtractedDetails{static_cast<uint32_t>(access), static_cast<uint32_t>(modification),
-                               EfsToWinAttributes(attributes)};
-    };
-    const TFileOperation step{source, size, attributes, destination};
-
-    if (bulkExtract_ && size <= kInMemoryFileBytes) {
-      auto bytes = std::make_shared<TVirtualBuf<uint8_t>>(std::max<uint64_t>(size, 1));
-      uint64_t count = 0;
-      while (count < size) {
-        const auto read = static_cast<uint64_t>(stream.Read(bytes->Data() + count, static_cast<int32_t>(size - count)));
-        if (read == 0) break;
-        report.Report(count += read);
-        cancelled();
+    // A bulk extract looks up the target's name while it opens and reads the file from the safe;
+    // nothing is asked, logged or written before the answer, and a failure of the safe's side
+    // waits for it too, so that an existing target is asked about first, as it always was.
+    bool destinationChecked = false;
+    const auto checkDestination = [&] {
+      if (std::exchange(destinationChecked, true)) return;
+      const bool exists = bulkExtract_ ? bulkExtract_->TargetProbe().Exists() : HostPathExists(destinationPath);
+      if (exists && !overwrite) {
+        throw EFileExistsErr(Translation::Translate("The File already exists!").toStdU16String());
       }
-      bulkExtract_->Commits().Add(step, [bytes, count, destinationPath, details = readDetails()] {
-        TStagedHostFile target(destinationPath, 0666);
-        target.Write(bytes->Data(), count);
-        Apply(target, details);
-        target.Commit(Platform::TFolderSync::ByCaller);
-      });
-      return;
+      AddLogEntry(loExtract, source, destination);
+    };
+    if (bulkExtract_) {
+      bulkExtract_->TargetProbe().Begin(destinationPath);
+    } else {
+      checkDestination();
     }
+    try {
+      EFS::TEFStream stream(source, EFS::TEFStream::fmOpenRead, Filesystem.get());
+      const auto size = static_cast<uint64_t>(stream.Size());
+      TFileProgressReport report(
+          *this,
+          FillPlaceholders(Translation::Translate("%s to %s"), {QString::fromStdU16String(source), destinationPath}),
+          size);
+      const auto cancelled = [&report] {
+        // A cancelled extract goes with the staging file; an existing disk file keeps its old version.
+        if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
+      };
+      const auto readDetails = [&] {
+        EFS::efs_time_t creation = 0, access = 0, modification = 0;
+        Filesystem->GetTimes(source, &creation, &access, &modification);
+        // Read as unsigned, as the engine's times are everywhere: a stored -1 is a day in 2106.
+        return TExtractedDetails{static_cast<uint32_t>(access), static_cast<uint32_t>(modification),
+                                 EfsToWinAttributes(attributes)};
+      };
+      const TFileOperation step{source, size, attributes, destination};
 
-    auto target = std::make_unique<TStagedHostFile>(destinationPath, 0666);
-    PumpChunks(
-        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target->Write(data, count); }, &report,
-        TChunkOverlap::WriteBehind, size);
-    cancelled();
-    Apply(*target, readDetails());
-    if (!bulkExtract_) {
-      target->Commit();
-      return;
+      if (bulkExtract_ && size <= kInMemoryFileBytes) {
+        auto bytes = std::make_shared<TVirtualBuf<uint8_t>>(std::max<uint64_t>(size, 1));
+        uint64_t count = 0;
+        while (count < size) {
+          const auto read =
+              static_cast<uint64_t>(stream.Read(bytes->Data() + count, static_cast<int32_t>(size - count)));
+          if (read == 0) break;
+          count += read;
+        }
+        // The file is reported once its target is known to be free for it.
+        checkDestination();
+        if (count > 0) {
+          report.Report(count);
+          cancelled();
+        }
+        bulkExtract_->Commits().Add(step, [bytes, count, destinationPath, details = readDetails()] {
+          TStagedHostFile target(destinationPath, 0666);
+          target.Write(bytes->Data(), count);
+          Apply(target, details);
+          target.Commit(Platform::TFolderSync::ByCaller);
+        });
+        return;
+      }
+
+      checkDestination();
+      auto target = std::make_unique<TStagedHostFile>(destinationPath, 0666);
+      PumpChunks(
+          SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target->Write(data, count); }, &report,
+          TChunkOverlap::WriteBehind, size);
+      cancelled();
+      Apply(*target, readDetails());
+      if (!bulkExtract_) {
+        target->Commit();
+        return;
+      }
+      // The disk makes this file durable while the safe gives the next ones.
+      bulkExtract_->Commits().Add(step, [target = std::shared_ptr<TStagedHostFile>(std::move(target))] {
+        target->Commit(Platform::TFolderSync::ByCaller);
+      });
+    } catch (...) {
+      checkDestination();
+      throw;
     }
-    // The disk makes this file durable while the safe gives the next ones.
-    bulkExtract_->Commits().Add(step, [target = std::shared_ptr<TStagedHostFile>(std::move(target))] {
-      target->Commit(Platform::TFolderSync::ByCaller);
-    });
   });
 }

@@ -12,14 +12,14 @@ THostCommits::~THostCommits() {
     waiting_.clear();
     ending_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   for (std::thread& thread : threads_) thread.join();
 }
 
 void THostCommits::Add(const TFileOperation& step, std::function<void()> commit) {
   {
     std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return pending_.size() < kMaxUnfinished; });
+    done_.wait(hold, [this] { return pending_.size() < kMaxUnfinished; });
     // The threads start with the first file, so that an extract of folders only starts none.
     if (threads_.empty()) {
       for (size_t i = 0; i < kSyncThreads; ++i) threads_.emplace_back([this] { SyncLoop(); });
@@ -27,7 +27,7 @@ void THostCommits::Add(const TFileOperation& step, std::function<void()> commit)
     pending_.insert(step.Destination);
     waiting_.push_back({step, std::move(commit)});
   }
-  changed_.notify_all();
+  work_.notify_one();
 }
 
 std::optional<THostCommitFailure> THostCommits::TakeFailure() {
@@ -47,7 +47,7 @@ bool THostCommits::Pending(const WideString& destination) {
 
 void THostCommits::Finish() {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return pending_.empty(); });
+  done_.wait(hold, [this] { return pending_.empty(); });
 }
 
 void THostCommits::SyncLoop() {
@@ -55,7 +55,7 @@ void THostCommits::SyncLoop() {
     TEntry entry;
     {
       std::unique_lock<std::mutex> hold(lock_);
-      changed_.wait(hold, [this] { return ending_ || !waiting_.empty(); });
+      work_.wait(hold, [this] { return ending_ || !waiting_.empty(); });
       if (waiting_.empty()) return;
       entry = std::move(waiting_.front());
       waiting_.pop_front();
@@ -83,5 +83,5 @@ void THostCommits::Done(const TFileOperation& step, std::exception_ptr failure) 
     }
     pending_.erase(pending_.find(step.Destination));
   }
-  changed_.notify_all();
+  done_.notify_all();
 }

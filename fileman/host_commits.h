@@ -68,7 +68,11 @@ class THostCommits {
   void Done(const TFileOperation& step, std::exception_ptr failure);
 
   std::mutex lock_;
-  std::condition_variable changed_;
+  // A file waits for a sync thread, or the threads are to end: one thread is woken per file, so
+  // that a file handed over does not wake every idle thread to race for it.
+  std::condition_variable work_;
+  // A file is done with: the caller may hand over more, or stop waiting in Finish.
+  std::condition_variable done_;
   std::deque<TEntry> waiting_;
   std::multiset<WideString> pending_;
   std::vector<TFileOperation> committed_;

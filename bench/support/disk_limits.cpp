@@ -69,27 +69,49 @@ double StreamWrite(int handle, uint64_t bytes) {
   return whole ? MiBPerSecond(bytes / kStreamTransfer * kStreamTransfer, seconds) : 0;
 }
 
-// Every thread takes the next transfer in file order, so the disk sees the queue depth.
+// Every thread takes the next transfer in file order, so the disk sees the queue depth. Whether
+// every transfer was whole.
+bool ReadTransfers(int handle, uint64_t transfers) {
+  std::atomic<uint64_t> next{0};
+  std::atomic<bool> whole{true};
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < kStreamReadQueueDepth; ++t) {
+    threads.emplace_back([&] {
+      const TAligned buffer = AlignedBuffer(kStreamTransfer);
+      for (uint64_t i = next++; i < transfers && whole; i = next++) {
+        if (!Whole(::pread(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(i * kStreamTransfer)),
+                   kStreamTransfer))
+          whole = false;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return whole;
+}
+
 double StreamRead(int handle, const std::string& path, uint64_t bytes) {
   DropCachedPages(path);
   const uint64_t transfers = bytes / kStreamTransfer;
-  std::atomic<uint64_t> next{0};
-  std::atomic<bool> whole{true};
-  const double seconds = Timed([&] {
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < kStreamReadQueueDepth; ++t) {
-      threads.emplace_back([&] {
-        const TAligned buffer = AlignedBuffer(kStreamTransfer);
-        for (uint64_t i = next++; i < transfers && whole; i = next++) {
-          if (!Whole(::pread(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(i * kStreamTransfer)),
-                     kStreamTransfer))
-            whole = false;
-        }
-      });
-    }
-    for (std::thread& thread : threads) thread.join();
-  });
+  bool whole = true;
+  const double seconds = Timed([&] { whole = ReadTransfers(handle, transfers); });
   return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
+}
+
+// Writes the transfers one after the other to a new file, past the cache where the file system
+// allows it, and syncs it. Whether every transfer was whole and the sync held.
+bool WriteNewFile(const std::string& path, uint64_t transfers) {
+  constexpr int kNew = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  int handle = ::open(path.c_str(), kNew | O_DIRECT, 0600);
+  if (handle < 0) handle = ::open(path.c_str(), kNew, 0600);
+  if (handle < 0) return false;
+  const TAligned buffer = AlignedBuffer(kStreamTransfer);
+  bool whole = buffer != nullptr;
+  for (uint64_t i = 0; whole && i < transfers; ++i)
+    whole = Whole(::pwrite(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(i * kStreamTransfer)),
+                  kStreamTransfer);
+  whole = whole && ::fsync(handle) == 0;
+  ::close(handle);
+  return whole;
 }
 
 // Transfers per second of 4 KiB at random block-aligned places, queueDepth under way at once.
@@ -119,6 +141,24 @@ double RandomRate(int handle, const std::string& path, uint64_t bytes, bool writ
 }
 
 }  // namespace
+
+double MeasureReadWhileWriting(const std::string& readPath, const std::string& writePath, uint64_t bytes) {
+  const uint64_t transfers = bytes / kStreamTransfer;
+  double best = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const TFileHandle source(readPath);
+    if (source.Get() < 0 || !DropCachedPages(readPath)) break;
+    bool read = false, written = false;
+    const double seconds = Timed([&] {
+      std::thread reader([&] { read = ReadTransfers(source.Get(), transfers); });
+      written = WriteNewFile(writePath, transfers);
+      reader.join();
+    });
+    ::unlink(writePath.c_str());
+    if (read && written) best = std::max(best, MiBPerSecond(transfers * kStreamTransfer, seconds));
+  }
+  return best;
+}
 
 bool DropCachedPages(const std::string& path) {
   const TSysHandleRAII handle(Platform::OpenFile(path, Platform::kOpenRead));

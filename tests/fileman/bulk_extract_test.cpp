@@ -134,4 +134,35 @@ TEST_F(BulkExtractTest, SameNameTwiceAsksAboutTheFirstOne) {
   EXPECT_EQ(HostNames(host.Path()), (std::vector<std::string>{"f100.bin"}));
 }
 
+// Targets that are there already, one for a file read whole into memory and one for a file
+// written behind its reads: each is asked about, and with No keeps its old bytes, and its file
+// is neither reported nor logged, while the names around them are looked up and extracted.
+TEST_F(BulkExtractTest, ExistingTargetsAreAskedAboutBeforeTheirFilesAreReportedOrLogged) {
+  constexpr int kInMemory = 3, kWrittenBehind = 7;
+  ASSERT_LT(SizeOf(kInMemory), uint64_t{1} << 20);
+  ASSERT_GT(SizeOf(kWrittenBehind), kChunk);
+  std::filesystem::create_directories(host / "d");
+  const std::vector<uint8_t> old = Pattern(10, 55);
+  for (const int file : {kInMemory, kWrittenBehind}) WriteHostFile(HostPath(file), old);
+  prompt.Answer({TPromptButton::No, TPromptButton::No});
+  fileMan->ExtractItems({QStringLiteral("/d")}, host.Q());
+
+  EXPECT_EQ(prompt.Asked().size(), 2u);
+  for (int file = 0; file < kFiles; ++file) {
+    const bool kept = file == kInMemory || file == kWrittenBehind;
+    EXPECT_EQ(ReadHostFile(HostPath(file)), kept ? old : Pattern(SizeOf(file), 100 + file)) << file;
+    const bool reported = std::any_of(fileReports.begin(), fileReports.end(),
+                                      [&](const TFileReport& report) { return ReportIsFor(report, file); });
+    EXPECT_EQ(reported, !kept && SizeOf(file) > 0) << file;
+  }
+  const std::vector<TAuditRecord> records = AuditRecords();
+  EXPECT_EQ(std::count_if(records.begin(), records.end(),
+                          [](const TAuditRecord& record) { return record.operation == loExtract; }),
+            kFiles - 2);
+  for (const TAuditRecord& record : records) {
+    EXPECT_FALSE(record.source.ends_with(QString::fromStdString(Name(kInMemory)).toStdU16String()));
+    EXPECT_FALSE(record.source.ends_with(QString::fromStdString(Name(kWrittenBehind)).toStdU16String()));
+  }
+}
+
 }  // namespace

@@ -17,8 +17,11 @@ kelvane_add_test(fileman_hostops_catalogue_tests
   LIBS kelvane_fileman kelvane_ui
   LABELS "fileman;unit")
 
-# A bulk extract with its sync threads; ThreadSanitizer runs it with the concurrency label.
+# A bulk extract with its sync threads and the look-up of its targets' names; ThreadSanitizer runs
+# them with the concurrency label.
 kelvane_add_test(fileman_bulk_extract_tests
-  SOURCES ${KELVANE_TEST_DIR}/bulk_extract_test.cpp
+  SOURCES
+    ${KELVANE_TEST_DIR}/bulk_extract_test.cpp
+    ${KELVANE_TEST_DIR}/host_path_probe_test.cpp
   LIBS kelvane_fileman_hostops_testing
   LABELS "fileman;concurrency")
