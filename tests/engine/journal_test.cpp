@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "crash_cuts.h"
 #include "engine/block_manager.h"
+#include "engine/efilesystem_errors.h"
 #include "engine/journal_format.h"
 #include "engine/little_endian.h"
 #include "engine/superblock_format.h"
@@ -222,6 +224,45 @@ class JournalFailureTest : public JournalTest {
   uint64_t allocated_ = 0;  // the first of three blocks the failed group allocates
   uint64_t freeAfter_ = 0;
 };
+
+// The journal's blocks were reserved at format; the writer writes them while the callers'
+// transactions go on, so it never takes one into use, not even one that the bitmap has come to
+// mark free: that is damage, which stops the writer and reaches the next caller.
+TEST_F(JournalTest, TheWriterNeverTakesAJournalBlockIntoUse) {
+  uint64_t metadata = 0;
+  TMemoryContainer container(Prepared(kMetadataBlocks, metadata));
+  TTestVolume volume(container);
+  volume.Mount();
+  TBlockManager& manager = volume.Manager();
+  const uint64_t journalStart = manager.Superblock().JournalStart() * kBlockSize;
+  const uint64_t journalEnd = journalStart + manager.Superblock().JournalBlocks() * kBlockSize;
+  std::atomic<uint32_t> journalWrites = 0;
+  container.FailWrite = [&](uint64_t offset, uint32_t bytes) {
+    if (offset < journalEnd && offset + bytes > journalStart) ++journalWrites;
+    return false;
+  };
+  // The header, which the writer writes first this session.
+  const uint64_t header = manager.Superblock().JournalStart();
+  manager.GetBlockBitmap()->ClearBit(header);
+  const uint64_t freeBlocks = manager.Superblock().FreeBlocks();
+
+  manager.BeginTransaction();
+  WriteVersion(manager, metadata, 'b', 0, 1);
+  manager.Commit();
+  manager.Journal().WaitUntilWritten();
+
+  EXPECT_FALSE(manager.GetBlockBitmap()->TestBit(header)) << "the writer took its block into use";
+  EXPECT_EQ(manager.Superblock().FreeBlocks(), freeBlocks);
+  EXPECT_EQ(journalWrites, 0u);
+  try {
+    manager.BeginTransaction();
+    ADD_FAILURE() << "the writer's failure was not raised";
+  } catch (const EFIntegrityException& error) {
+    EXPECT_EQ(error.Message, std::u16string_view(FilesystemErrors::kLayoutNotInUse));
+  }
+  EXPECT_THROW(manager.Unmount(), EFIntegrityException);
+  EXPECT_EQ(container.RawBlock(0)[SuperblockFormat::kMountedOffset], 1) << "the next mount replays";
+}
 
 TEST_F(JournalFailureTest, AWriterFailureReachesTheNextCallerAndUnmountLeavesTheFlagSet) {
   TBlockManager& manager = failing_->Manager();
