@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -227,39 +226,61 @@ class JournalFailureTest : public JournalTest {
 
 // The journal's blocks were reserved at format; the writer writes them while the callers'
 // transactions go on, so it never takes one into use, not even one that the bitmap has come to
-// mark free: that is damage, which stops the writer and reaches the next caller.
+// mark free: that is damage, which stops the writer and reaches the next caller. Here a bitmap
+// that marks its own block free hands that block out, to a journaled stream whose data then
+// stands as the committed bitmap page, and a rollback restores the bitmap from that data.
 TEST_F(JournalTest, TheWriterNeverTakesAJournalBlockIntoUse) {
   uint64_t metadata = 0;
   TMemoryContainer container(Prepared(kMetadataBlocks, metadata));
+  uint64_t bitmapBlock = 0;
+  {
+    TTestVolume volume(container);
+    volume.Mount();
+    bitmapBlock = volume.Manager().Superblock().BlockBitmapStart();
+    volume.Unmount();
+  }
+  std::vector<uint8_t> bitmap = Testing::DecryptedBlock(container, bitmapBlock);
+  bitmap[bitmapBlock / 8] &= static_cast<uint8_t>(~(1u << (bitmapBlock % 8)));
+  Testing::StoreEncrypted(container, bitmapBlock, bitmap);
+
   TTestVolume volume(container);
   volume.Mount();
   TBlockManager& manager = volume.Manager();
-  const uint64_t journalStart = manager.Superblock().JournalStart() * kBlockSize;
-  const uint64_t journalEnd = journalStart + manager.Superblock().JournalBlocks() * kBlockSize;
-  std::atomic<uint32_t> journalWrites = 0;
-  container.FailWrite = [&](uint64_t offset, uint32_t bytes) {
-    if (offset < journalEnd && offset + bytes > journalStart) ++journalWrites;
-    return false;
+  manager.BeginTransaction();
+  TStream stream = Hold(manager, manager.AllocStream(1, sfJournaled));
+  ASSERT_EQ(stream->FirstBlock, bitmapBlock);
+  const std::string text(kBlockSize, 'x');
+  manager.WriteStream(stream.get(), text.data(), kBlockSize, 1);
+  manager.Commit();
+  manager.BeginTransaction();
+  manager.Rollback();
+  const uint64_t journal = manager.Superblock().JournalStart();
+  auto freeJournalBlocks = [&] {
+    uint64_t count = 0;
+    for (uint64_t number = journal; number < journal + manager.Superblock().JournalBlocks(); ++number)
+      count += !manager.GetBlockBitmap()->TestBit(number);
+    return count;
   };
-  // The header, which the writer writes first this session.
-  const uint64_t header = manager.Superblock().JournalStart();
-  manager.GetBlockBitmap()->ClearBit(header);
+  const uint64_t freeBefore = freeJournalBlocks();
+  ASSERT_GT(freeBefore, 0u);
   const uint64_t freeBlocks = manager.Superblock().FreeBlocks();
 
-  manager.BeginTransaction();
-  WriteVersion(manager, metadata, 'b', 0, 1);
-  manager.Commit();
-  manager.Journal().WaitUntilWritten();
-
-  EXPECT_FALSE(manager.GetBlockBitmap()->TestBit(header)) << "the writer took its block into use";
-  EXPECT_EQ(manager.Superblock().FreeBlocks(), freeBlocks);
-  EXPECT_EQ(journalWrites, 0u);
-  try {
-    manager.BeginTransaction();
-    ADD_FAILURE() << "the writer's failure was not raised";
-  } catch (const EFIntegrityException& error) {
-    EXPECT_EQ(error.Message, std::u16string_view(FilesystemErrors::kLayoutNotInUse));
+  // Groups until the writer reaches a journal block marked free.
+  std::u16string failure;
+  for (int group = 0; group < 100 && failure.empty(); ++group) {
+    try {
+      manager.BeginTransaction();
+    } catch (const EFIntegrityException& error) {
+      failure = error.Message;
+      break;
+    }
+    WriteVersion(manager, metadata, 'b', 0, kMetadataBlocks);
+    manager.Commit();
+    manager.Journal().WaitUntilWritten();
   }
+  EXPECT_EQ(failure, std::u16string_view(FilesystemErrors::kLayoutNotInUse));
+  EXPECT_EQ(freeJournalBlocks(), freeBefore) << "the writer took journal blocks into use";
+  EXPECT_EQ(manager.Superblock().FreeBlocks(), freeBlocks);
   EXPECT_THROW(manager.Unmount(), EFIntegrityException);
   EXPECT_EQ(container.RawBlock(0)[SuperblockFormat::kMountedOffset], 1) << "the next mount replays";
 }
