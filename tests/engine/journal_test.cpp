@@ -252,6 +252,7 @@ TEST_F(JournalTest, TheWriterNeverTakesAJournalBlockIntoUse) {
   const std::string text(kBlockSize, 'x');
   manager.WriteStream(stream.get(), text.data(), kBlockSize, 1);
   manager.Commit();
+  manager.Journal().WaitUntilWritten();
   manager.BeginTransaction();
   manager.Rollback();
   const uint64_t journal = manager.Superblock().JournalStart();
