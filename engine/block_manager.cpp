@@ -149,7 +149,7 @@ void TBlockManager::WriteSuperblock() {
 void TBlockManager::WriteSuperblockTo(uint64_t number, std::span<const uint8_t> wrappedKey) {
   auto_array block(BlockSize());
   superblock_.Store(std::span<uint8_t>(block.get(), block.size()), wrappedKey);
-  TStreamHolder stream(OpenStream(1, sfWriteThrough, number), TStreamCloser{*this});
+  TStreamHolder stream(OpenStream(1, sfWriteThrough | sfReserved, number), TStreamCloser{*this});
   WriteStream(stream.get(), block.get(), BlockSize(), 1);
 }
 

@@ -209,7 +209,9 @@ class TBlockManager {
   bool IsFresh(uint64_t number);
   bool TakeFresh(uint64_t number);
   TBlock* FetchFromContainer(uint64_t number, bool read, bool overwritten = false);
-  TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock);
+  // A reserved block whose bit is clear raises EFIntegrityException instead of being taken into
+  // use: the writer may be a thread other than the one whose transaction is open.
+  TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock, bool reserved = false);
   void Submit(TBlock* block, uint8_t operation, bool wait);
   // Hands the blocks to the scheduler together, without waiting.
   void Submit(std::span<TBlock* const> blocks, uint8_t operation);

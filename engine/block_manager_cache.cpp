@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/block_manager.h"
+#include "engine/efilesystem_errors.h"
 #include "engine/io_scheduler.h"
 
 namespace EFS {
@@ -123,7 +124,7 @@ TBlock* TBlockManager::GetBlockForWrite(bool detached, uint64_t number) {
   return FetchForWrite(detached, number, false);
 }
 
-TBlock* TBlockManager::FetchForWrite(bool detached, uint64_t number, bool wholeBlock) {
+TBlock* TBlockManager::FetchForWrite(bool detached, uint64_t number, bool wholeBlock, bool reserved) {
   if (TBlock* cached = GetCachedBlock(number)) {
     if (detached) {
       cached->Unpin();
@@ -135,6 +136,7 @@ TBlock* TBlockManager::FetchForWrite(bool detached, uint64_t number, bool wholeB
   bool read = !wholeBlock;
   TBlockBitmap* bitmap = blockBitmap_.get();
   if (bitmap && !bitmap->TestBit(number)) {
+    if (reserved) throw EFIntegrityException(FilesystemErrors::kLayoutNotInUse);
     if (!bitmap->SetBit(number)) return nullptr;
     RecordAllocation(number);
     TakeFresh(number);

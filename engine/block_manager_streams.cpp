@@ -74,8 +74,9 @@ void TBlockManager::WriteStream(TDataStream* stream, const void* source, uint32_
       const uint64_t number = stream->FirstBlock + stream->Position / BlockSize();
       const uint64_t offset = stream->Position % BlockSize();
       const uint64_t chunk = std::min<uint64_t>(BlockSize() - offset, remaining);
-      TBlock* block = journaled ? journal_->GetBlockForWrite(number)
-                                : FetchForWrite(false, number, offset == 0 && chunk == BlockSize());
+      TBlock* block =
+          journaled ? journal_->GetBlockForWrite(number)
+                    : FetchForWrite(false, number, offset == 0 && chunk == BlockSize(), stream->Flags & sfReserved);
       if (!block) throw TBlock::SeekErr();
       if (stream->Flags & sfWriteThrough) {
         block->SetFlags(bfWriteThrough);

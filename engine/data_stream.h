@@ -12,6 +12,9 @@ enum TStreamFlags : uint8_t {
   sfJournaled = 2,
   // Blocks read or written are never evicted from the block cache.
   sfKeep = 4,
+  // Blocks of the layout the format reserved (the superblocks, the journal): a write never takes
+  // one into use, and one that the block bitmap marks free is damage.
+  sfReserved = 8,
 };
 
 // The longest stream: its block count is 16 bits and 0xFFFF is never handed out.

@@ -26,6 +26,10 @@ inline constexpr char16_t kFolderLoop[] = u"Directory entry refers back to its o
 inline constexpr char16_t kNamedTwice[] = u"Two directory entries name the same file!";
 // ...and a block bitmap that offers the journal's blocks for new data.
 inline constexpr char16_t kJournalNotInUse[] = u"The journal's blocks are not marked in use!";
+// ...or the other blocks the layout reserved: the superblocks and the bitmaps.
+inline constexpr char16_t kLayoutNotInUse[] = u"The file system's reserved blocks are not marked in use!";
+// ...and a layout whose parts overlap, pass the container's end or hold too short a bitmap.
+inline constexpr char16_t kLayoutDamaged[] = u"The file system's layout is damaged!";
 
 inline constexpr char16_t kInvalidPath[] = u"Invalid path or filename!";
 inline constexpr char16_t kNoFreeSpace[] = u"No free space available!";

@@ -12,6 +12,7 @@
 #include "engine/inode.h"
 #include "engine/inode_manager.h"
 #include "engine/journal.h"
+#include "engine/layout_checks.h"
 #include "engine/open_file.h"
 #include "engine/superblock_format.h"
 
@@ -39,25 +40,6 @@ bool LayoutFits(uint64_t totalBlocks, uint64_t blockSize) {
 void RequireFitsContainer(const TSuperblock& superblock, IContainer& container) {
   const uint64_t containerBlocks = static_cast<uint64_t>(container.GetSize()) / superblock.BlockSize();
   if (superblock.TotalBlocks() > containerBlocks) throw EFIntegrityException();
-}
-
-// The journal's blocks are the writer thread's: a block bitmap that marks one of them free, or
-// a journal that passes the container's end, is damage. Such a block could be handed to a file
-// and freed while the writer still writes into it.
-void RequireJournalInside(const TSuperblock& superblock) {
-  const uint64_t first = superblock.JournalStart();
-  const uint64_t count = superblock.JournalBlocks();
-  if (first > superblock.TotalBlocks() || count > superblock.TotalBlocks() - first)
-    throw EFIntegrityException(FilesystemErrors::kJournalNotInUse);
-}
-
-void RequireJournalInUse(TBlockManager& manager) {
-  const TSuperblock& superblock = manager.Superblock();
-  RequireJournalInside(superblock);
-  const uint64_t first = superblock.JournalStart();
-  TBlockBitmap& bitmap = *manager.GetBlockBitmap();
-  for (uint64_t number = first; number < first + superblock.JournalBlocks(); ++number)
-    if (!bitmap.TestBit(number)) throw EFIntegrityException(FilesystemErrors::kJournalNotInUse);
 }
 
 }  // namespace
@@ -154,15 +136,16 @@ void TEFilesystem::Mount(IContainer* container, const uint8_t* passphrase, uint1
     try {
       blockManager_->ReadSuperblock();
       RequireFitsContainer(blockManager_->Superblock(), *container);
+      RequireLayoutInside(blockManager_->Superblock());
     } catch (const EFIntegrityException&) {
       blockManager_->ReadBackupSuperblock();
       RequireFitsContainer(blockManager_->Superblock(), *container);
+      RequireLayoutInside(blockManager_->Superblock());
     }
     blockManager_->CreateBitmaps();
     blockManager_->LoadBitmaps();
     // The bitmaps' bits are checked once the root proved the key: under a wrong key they are
-    // noise, and their check would blame the journal for it.
-    RequireJournalInside(blockManager_->Superblock());
+    // noise, and their check would blame the layout for it.
     inodeManager_->SetInodeBitmap(blockManager_->GetInodeBitmap());
 
     // A wrong passphrase shows as a journal header that does not decrypt: nothing is written.
@@ -177,7 +160,7 @@ void TEFilesystem::Mount(IContainer* container, const uint8_t* passphrase, uint1
     TInode* rootInode = inodeManager_->GetInode(blockManager_->Superblock().RootInode());
     realRoot_ = std::make_unique<TDentry>(rootInode, nullptr, u"/", 0);
     inodeManager_->ReleaseInode(rootInode);
-    RequireJournalInUse(*blockManager_);
+    RequireLayoutInUse(*blockManager_);
     root_ = currentDir_ = realRoot_.get();
     LoadDirectory(root_);
 

@@ -16,7 +16,8 @@
 // A freed block takes new data only once every group that frees it or holds an old image of it
 // has been written.
 //
-// A failure of the writer (a block that could not be written) is kept: the next BeginTransaction,
+// A failure of the writer (a block that could not be written, or a journal block that the block
+// bitmap marks free, which it never takes into use) is kept: the next BeginTransaction,
 // Commit or Stop raises it, and nothing more is written by the writer, so the container keeps
 // its mounted flag and the next mount replays what the journal holds.
 #include <chrono>

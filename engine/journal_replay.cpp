@@ -26,7 +26,7 @@ bool TJournal::ReadAt(TDataStream& stream, uint64_t offset, void* destination, u
 bool TJournal::Replay() {
   const TSuperblock& superblock = manager_.Superblock();
   std::unique_ptr<TDataStream> stream(manager_.OpenStream(static_cast<uint16_t>(superblock.JournalBlocks()),
-                                                          sfWriteThrough, superblock.JournalStart()));
+                                                          sfWriteThrough | sfReserved, superblock.JournalStart()));
   std::array<uint8_t, kHeaderSize> headerBytes{};
   if (!ReadAt(*stream, 0, headerBytes.data(), kHeaderSize)) return false;
   const TJournalHeader header = DecodeHeader(headerBytes);
@@ -36,14 +36,6 @@ bool TJournal::Replay() {
   ReadGroups(*stream, header.End, groups);
   for (auto& group : groups) WriteReplayedGroup(*group);
 
-  // Every group is home now: the journal lists none any more, so that no later mount lays these
-  // images again, and the writer starts it afresh on first use.
-  std::array<uint8_t, kHeaderSize> emptyHeader{};
-  EncodeHeader(TJournalHeader{kHeaderMagic, 0}, emptyHeader);
-  manager_.SeekStream(stream.get(), 0);
-  manager_.WriteStream(stream.get(), emptyHeader.data(), kHeaderSize, 1);
-  stream_.reset();
-
   // Nothing read before the replay may be served again.
   cache_.Clear();
   for (auto& group : groups) {
@@ -51,6 +43,15 @@ bool TJournal::Replay() {
   }
   manager_.LoadBitmaps();
   manager_.RecountFreeBlocks();
+
+  // Every group is home now: the journal lists none any more, so that no later mount lays these
+  // images again, and the writer starts it afresh on first use. Written once the bitmaps are
+  // the replayed ones, which must mark the journal's blocks in use.
+  std::array<uint8_t, kHeaderSize> emptyHeader{};
+  EncodeHeader(TJournalHeader{kHeaderMagic, 0}, emptyHeader);
+  manager_.SeekStream(stream.get(), 0);
+  manager_.WriteStream(stream.get(), emptyHeader.data(), kHeaderSize, 1);
+  stream_.reset();
   manager_.BeginTransaction();
   manager_.WriteSuperblock();
   manager_.Commit();

@@ -56,8 +56,8 @@ void TJournal::GroupDone(TTransaction& group) {
 void TJournal::OpenStream() {
   if (stream_) return;
   const TSuperblock& superblock = manager_.Superblock();
-  stream_.reset(manager_.OpenStream(static_cast<uint16_t>(superblock.JournalBlocks()), sfWriteThrough | sfKeep,
-                                    superblock.JournalStart()));
+  stream_.reset(manager_.OpenStream(static_cast<uint16_t>(superblock.JournalBlocks()),
+                                    sfWriteThrough | sfKeep | sfReserved, superblock.JournalStart()));
   WriteHeader(0);
   stream_->Position = kHeaderSize;
 }

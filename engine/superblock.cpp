@@ -115,16 +115,23 @@ void TSuperblock::SetMounted(bool mounted) { image_[kMountedOffset] = mounted ? 
 uint16_t TSuperblock::Version() const { return Field<uint16_t>(image_, kVersionOffset); }
 void TSuperblock::SetVersion(uint16_t version) { SetField<uint16_t>(image_, kVersionOffset, version); }
 
-bool TSuperblock::IsClearOfLayout(uint64_t first, uint64_t count) const {
-  auto overlaps = [first, count](uint64_t start, uint64_t length) {
-    if (first < start) return count > start - first;
-    return first - start < length;
-  };
+std::array<TSuperblock::TLayoutRange, TSuperblock::lpPartCount> TSuperblock::LayoutRanges() const {
   // Block 1 belongs to the layout only where it holds the backup superblock; older containers
   // had no backup there.
   const uint64_t superblocks = HasBackup() ? 2 : 1;
-  return !overlaps(0, superblocks) && !overlaps(BlockBitmapStart(), BitmapBlocks()) &&
-         !overlaps(InodeBitmapStart(), BitmapBlocks()) && !overlaps(JournalStart(), JournalBlocks());
+  return {{{kSuperblockBlock, superblocks},
+           {BlockBitmapStart(), BitmapBlocks()},
+           {InodeBitmapStart(), BitmapBlocks()},
+           {JournalStart(), JournalBlocks()}}};
+}
+
+bool TSuperblock::IsClearOfLayout(uint64_t first, uint64_t count) const {
+  auto overlaps = [first, count](const TLayoutRange& range) {
+    if (first < range.First) return count > range.First - first;
+    return first - range.First < range.Count;
+  };
+  const auto ranges = LayoutRanges();
+  return std::none_of(ranges.begin(), ranges.end(), overlaps);
 }
 
 }  // namespace EFS

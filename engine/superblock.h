@@ -61,8 +61,16 @@ class TSuperblock {
   void SetVersion(uint16_t version);
   // Whether block 1 holds the backup copy.
   bool HasBackup() const { return Version() >= SuperblockFormat::kFirstVersionWithBackup; }
-  // Whether the blocks are clear of the layout: the superblock and its backup, both bitmap
-  // streams and the journal.
+  // A part of the layout: blocks the format reserved.
+  struct TLayoutRange {
+    uint64_t First = 0;
+    uint64_t Count = 0;
+  };
+  enum TLayoutPart : size_t { lpSuperblocks, lpBlockBitmap, lpInodeBitmap, lpJournal, lpPartCount };
+  // The superblock (and, where block 1 holds it, its backup copy), both bitmap streams and the
+  // journal, in that order, as the image names them: damage may have them overlap or pass the end.
+  std::array<TLayoutRange, lpPartCount> LayoutRanges() const;
+  // Whether the blocks are clear of every part of the layout.
   bool IsClearOfLayout(uint64_t first, uint64_t count) const;
 
  private:

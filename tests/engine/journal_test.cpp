@@ -14,6 +14,7 @@
 
 #include "crash_cuts.h"
 #include "engine/block_manager.h"
+#include "engine/efilesystem_errors.h"
 #include "engine/journal_format.h"
 #include "engine/little_endian.h"
 #include "engine/superblock_format.h"
@@ -222,6 +223,68 @@ class JournalFailureTest : public JournalTest {
   uint64_t allocated_ = 0;  // the first of three blocks the failed group allocates
   uint64_t freeAfter_ = 0;
 };
+
+// The journal's blocks were reserved at format; the writer writes them while the callers'
+// transactions go on, so it never takes one into use, not even one that the bitmap has come to
+// mark free: that is damage, which stops the writer and reaches the next caller. Here a bitmap
+// that marks its own block free hands that block out, to a journaled stream whose data then
+// stands as the committed bitmap page, and a rollback restores the bitmap from that data.
+TEST_F(JournalTest, TheWriterNeverTakesAJournalBlockIntoUse) {
+  uint64_t metadata = 0;
+  TMemoryContainer container(Prepared(kMetadataBlocks, metadata));
+  uint64_t bitmapBlock = 0;
+  {
+    TTestVolume volume(container);
+    volume.Mount();
+    bitmapBlock = volume.Manager().Superblock().BlockBitmapStart();
+    volume.Unmount();
+  }
+  std::vector<uint8_t> bitmap = Testing::DecryptedBlock(container, bitmapBlock);
+  bitmap[bitmapBlock / 8] &= static_cast<uint8_t>(~(1u << (bitmapBlock % 8)));
+  Testing::StoreEncrypted(container, bitmapBlock, bitmap);
+
+  TTestVolume volume(container);
+  volume.Mount();
+  TBlockManager& manager = volume.Manager();
+  manager.BeginTransaction();
+  TStream stream = Hold(manager, manager.AllocStream(1, sfJournaled));
+  ASSERT_EQ(stream->FirstBlock, bitmapBlock);
+  const std::string text(kBlockSize, 'x');
+  manager.WriteStream(stream.get(), text.data(), kBlockSize, 1);
+  manager.Commit();
+  manager.Journal().WaitUntilWritten();
+  manager.BeginTransaction();
+  manager.Rollback();
+  const uint64_t journal = manager.Superblock().JournalStart();
+  auto freeJournalBlocks = [&] {
+    uint64_t count = 0;
+    for (uint64_t number = journal; number < journal + manager.Superblock().JournalBlocks(); ++number)
+      count += !manager.GetBlockBitmap()->TestBit(number);
+    return count;
+  };
+  const uint64_t freeBefore = freeJournalBlocks();
+  ASSERT_GT(freeBefore, 0u);
+  const uint64_t freeBlocks = manager.Superblock().FreeBlocks();
+
+  // Groups until the writer reaches a journal block marked free.
+  std::u16string failure;
+  for (int group = 0; group < 100 && failure.empty(); ++group) {
+    try {
+      manager.BeginTransaction();
+    } catch (const EFIntegrityException& error) {
+      failure = error.Message;
+      break;
+    }
+    WriteVersion(manager, metadata, 'b', 0, kMetadataBlocks);
+    manager.Commit();
+    manager.Journal().WaitUntilWritten();
+  }
+  EXPECT_EQ(failure, std::u16string_view(FilesystemErrors::kLayoutNotInUse));
+  EXPECT_EQ(freeJournalBlocks(), freeBefore) << "the writer took journal blocks into use";
+  EXPECT_EQ(manager.Superblock().FreeBlocks(), freeBlocks);
+  EXPECT_THROW(manager.Unmount(), EFIntegrityException);
+  EXPECT_EQ(container.RawBlock(0)[SuperblockFormat::kMountedOffset], 1) << "the next mount replays";
+}
 
 TEST_F(JournalFailureTest, AWriterFailureReachesTheNextCallerAndUnmountLeavesTheFlagSet) {
   TBlockManager& manager = failing_->Manager();

@@ -221,6 +221,73 @@ TEST_F(DamagedContainer, AnInodeThatNamesLayoutBlocksIsRefused) {
   }
 }
 
+// Each part of the layout is written by one structure only and is never handed out for new
+// data. A layout whose parts overlap had one structure write over another: the journal writer's
+// records over a bitmap page, a bitmap page over the other bitmap. A layout block that the
+// block bitmap marks free was handed to a new file, and written by the journal writer or the
+// superblock write as a block taken into use; with the bitmap's own block, a new inode record
+// written there became the page a rollback restored the bitmap from, and the journal's blocks
+// were free from then on. Every such container is refused when it mounts.
+TEST_F(DamagedContainer, ALayoutThatOverlapsOrIsMarkedFreeIsRefused) {
+  const TFuzzBase& base = FuzzBase();
+  const uint64_t totalBlocks = base.Image.size() / kFuzzBlockSize;
+  // The first block the base's bitmap marks free, beyond the journal.
+  const std::vector<uint8_t> bitmap = BasePlainBlock(base.BlockBitmapStart);
+  uint64_t freeBlock = base.JournalStart;
+  while (bitmap[freeBlock / 8] >> (freeBlock % 8) & 1) ++freeBlock;
+  struct Case {
+    const char* what;
+    size_t field;    // the superblock field set to the value in both copies, or 0 for none
+    uint64_t value;  // 8 bytes, but 1 for the bitmap block count
+    uint64_t freed;  // a block marked free in the block bitmap, or 0 for none
+    const char16_t* message;
+  };
+  const Case cases[] = {
+      {"both bitmaps in one stream", SuperblockFormat::kInodeBitmapOffset, base.BlockBitmapStart, 0,
+       FilesystemErrors::kLayoutDamaged},
+      {"the journal over both bitmaps", SuperblockFormat::kJournalStartOffset, base.BlockBitmapStart, 0,
+       FilesystemErrors::kLayoutDamaged},
+      {"the journal over the backup superblock", SuperblockFormat::kJournalStartOffset, 1, 0,
+       FilesystemErrors::kLayoutDamaged},
+      {"bitmap streams too short for their bitmaps", SuperblockFormat::kBitmapBlocksOffset, 0, 0,
+       FilesystemErrors::kLayoutDamaged},
+      {"the inode bitmap past the container's end", SuperblockFormat::kInodeBitmapOffset, totalBlocks, 0,
+       FilesystemErrors::kLayoutDamaged},
+      {"the backup superblock marked free", 0, 0, 1, FilesystemErrors::kLayoutNotInUse},
+      {"the inode bitmap marked free", 0, 0, base.InodeBitmapStart, FilesystemErrors::kLayoutNotInUse},
+      {"the block bitmap moved to a block it marks free", SuperblockFormat::kBlockBitmapOffset, freeBlock, 0,
+       FilesystemErrors::kLayoutNotInUse},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMemoryContainer container(base.Image);
+    // The block bitmap, a copy of the base's wherever the damaged superblock looks for it.
+    std::vector<uint8_t> image = bitmap;
+    if (c.freed != 0) image[c.freed / 8] &= static_cast<uint8_t>(~(1u << (c.freed % 8)));
+    StorePlain(container, c.field == SuperblockFormat::kBlockBitmapOffset ? c.value : base.BlockBitmapStart, image);
+    if (c.field != 0) {
+      std::vector<uint8_t> bytes(8);
+      StoreLittleEndian<uint64_t>(bytes.data(), c.value);
+      if (c.field == SuperblockFormat::kBitmapBlocksOffset) bytes.resize(1);
+      for (uint64_t copy : {SuperblockFormat::kSuperblockBlock, SuperblockFormat::kBackupSuperblockBlock})
+        container.OverwriteRaw(copy * kFuzzBlockSize + c.field, bytes);
+    }
+
+    TEFilesystem fs;
+    fs.SetBlockManagerSettings(FastSettings());
+    fs.Init();
+    try {
+      fs.Mount(&container, reinterpret_cast<const uint8_t*>(kFuzzPassphrase.data()),
+               static_cast<uint16_t>(kFuzzPassphrase.size()));
+      ADD_FAILURE() << "the container mounted";
+      fs.Unmount();
+    } catch (const EFIntegrityException& error) {
+      EXPECT_EQ(error.Message, std::u16string_view(c.message));
+    }
+    EXPECT_FALSE(fs.IsMounted());
+  }
+}
+
 // A block bitmap that calls the root's inode block free offers it to the next new inode, which
 // would share the root's record and object.
 TEST_F(DamagedContainer, ANewInodeOnABlockThatIsAnInodeIsRefused) {
@@ -249,6 +316,19 @@ TEST_F(DamagedContainer, ASuperblockLargerThanItsContainerIsRefused) {
   container_.OverwriteRaw(kFuzzBlockSize + SuperblockFormat::kTotalBlocksOffset, tooMany);
   EXPECT_THROW(Mount(), EFIntegrityException);
   EXPECT_FALSE(fs_.IsMounted());
+}
+
+TEST_F(DamagedContainer, ALayoutDamagedInBlock0AloneGivesWayToTheCopyInBlock1) {
+  std::vector<uint8_t> bitmapStart(8);
+  StoreLittleEndian<uint64_t>(bitmapStart.data(), FuzzBase().BlockBitmapStart);
+  container_.OverwriteRaw(SuperblockFormat::kInodeBitmapOffset, bitmapStart);
+  Mount();
+  fs_.Close(fs_.Open(u"/new", 0x2A0, 0, odCreateNew, 0, 0));
+  fs_.Unmount();
+  Mount();
+  EXPECT_TRUE(fs_.Exists(u"/new"));
+  EXPECT_TRUE(fs_.Exists(u"/Private/docs/note11"));
+  EXPECT_EQ(container_.RawBlock(SuperblockFormat::kSuperblockBlock), container_.RawBlock(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzInputs, ::testing::ValuesIn(FuzzTargets().begin(), FuzzTargets().end()),
