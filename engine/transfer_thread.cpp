@@ -31,9 +31,9 @@ void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
     }
     if (ended_) return;
   }
-  posted_.notify_one();
-  if (std::any_of(jobs.begin(), jobs.end(), [](const TTransferJob* job) { return ReaderMayTake(*job); }))
-    readable_.notify_all();
+  posted_.notify_all();
+  if (std::any_of(jobs.begin(), jobs.end(), [](const TTransferJob* job) { return HelperMayTake(*job); }))
+    helpable_.notify_all();
 }
 
 void TTransferThread::WaitDone(TTransferJob& job) {
@@ -52,7 +52,8 @@ void TTransferThread::MarkReady(TTransferJob& job, std::exception_ptr failure) {
     if (failure && !job.failure) job.failure = failure;
     job.ready = true;
   }
-  posted_.notify_one();
+  posted_.notify_all();
+  helpable_.notify_all();
 }
 
 void TTransferThread::MarkDone(TTransferJob& job, std::exception_ptr failure) {
@@ -75,50 +76,50 @@ void TTransferThread::Stop() {
   WaitFor();
 }
 
-// The reader threads end with this one, each after the transfer it is in; whatever is still
+// The helper threads end with this one, each after the transfer it is in; whatever is still
 // queued then fails as the thread ends.
 void TTransferThread::Execute() {
-  std::vector<std::thread> readers;
+  std::vector<std::thread> helpers;
   struct TJoin {
     TTransferThread& self;
-    std::vector<std::thread>& readers;
+    std::vector<std::thread>& helpers;
     ~TJoin() {
       {
         std::lock_guard lock(self.mutex_);
-        self.readersEnd_ = true;
+        self.helpersEnd_ = true;
       }
-      self.readable_.notify_all();
-      for (std::thread& reader : readers) reader.join();
+      self.helpable_.notify_all();
+      for (std::thread& helper : helpers) helper.join();
     }
-  } join{*this, readers};
+  } join{*this, helpers};
   try {
-    while (readers.size() + 1 < kReaders) readers.emplace_back([this] { Serve(true); });
+    while (helpers.size() + 1 < kThreads) helpers.emplace_back([this] { Serve(true); });
   } catch (const std::system_error&) {
-    // Fewer readers move the reads all the same.
+    // Fewer helpers move the transfers all the same.
   }
   Serve(false);
 }
 
 // Under the lock: the first job queued is ready and this thread's to move. A job that failed
 // before it was ready is any thread's, to be done without being moved.
-bool TTransferThread::CanTake(bool reader) const {
+bool TTransferThread::CanTake(bool helper) const {
   if (queue_.empty() || !queue_.front()->ready) return false;
-  return !reader || ReaderMayTake(*queue_.front());
+  return !helper || HelperMayTake(*queue_.front());
 }
 
-bool TTransferThread::ReaderMayTake(const TTransferJob& job) {
-  return !job.write && !job.failure && job.container->ConcurrentReads();
+bool TTransferThread::HelperMayTake(const TTransferJob& job) {
+  return !job.failure && (job.write ? job.container->ConcurrentWrites() : job.container->ConcurrentReads());
 }
 
 // The jobs of a batch are all ready.
-void TTransferThread::Serve(bool reader) {
+void TTransferThread::Serve(bool helper) {
   std::vector<TTransferJob*> batch;
   for (;;) {
     batch.clear();
     {
       std::unique_lock lock(mutex_);
-      auto ends = [this, reader] { return reader ? readersEnd_ : queue_.empty() && Terminated(); };
-      (reader ? readable_ : posted_).wait(lock, [&] { return ends() || CanTake(reader); });
+      auto ends = [this, helper] { return helper ? helpersEnd_ : queue_.empty() && Terminated(); };
+      (helper ? helpable_ : posted_).wait(lock, [&] { return ends() || CanTake(helper); });
       if (ends()) return;
       if (queue_.front()->failure) {
         queue_.front()->done = true;
@@ -128,9 +129,7 @@ void TTransferThread::Serve(bool reader) {
         if (onDone_) onDone_();
         continue;
       }
-      const TTransferJob& first = *queue_.front();
-      const uint64_t limit =
-          !first.write && first.container->ConcurrentReads() ? kMaxConcurrentReadBytes : kMaxBatchBytes;
+      const uint64_t limit = BatchLimit(*queue_.front());
       uint64_t bytes = 0;
       auto joins = [&] {
         return !queue_.empty() && !queue_.front()->failure && Continues(*batch.back(), *queue_.front()) &&
@@ -144,8 +143,9 @@ void TTransferThread::Serve(bool reader) {
         // moves one long write much faster than the short ones it would otherwise be cut into.
         posted_.wait(lock, [&] { return !joins() || queue_.front()->ready; });
       } while (joins());
-      // Reads queued behind a write wait for a reader only once they come first.
-      if (!queue_.empty() && batch.front()->write && ReaderMayTake(*queue_.front())) readable_.notify_all();
+      // Transfers queued behind a batch a helper may not take wait for a helper only once they
+      // come first.
+      if (!queue_.empty() && HelperMayTake(*queue_.front())) helpable_.notify_all();
     }
     TransferBatch(batch);
     // A job handed on may be done, and gone, as soon as its next step has it: each hook is
@@ -165,6 +165,11 @@ void TTransferThread::Serve(bool reader) {
     if (onDone_ && handOn.size() < batch.size()) onDone_();
     for (const std::function<void()>& hook : handOn) hook();
   }
+}
+
+uint64_t TTransferThread::BatchLimit(const TTransferJob& first) {
+  if (first.write) return first.container->ConcurrentWrites() ? kMaxConcurrentWriteBytes : kMaxBatchBytes;
+  return first.container->ConcurrentReads() ? kMaxConcurrentReadBytes : kMaxBatchBytes;
 }
 
 bool TTransferThread::Continues(const TTransferJob& job, const TTransferJob& next) {
@@ -203,8 +208,7 @@ void TTransferThread::OnThreadEnd() {
 void TTransferThread::Transfer(TTransferJob& job) {
   try {
     if (job.write) {
-      job.container->Seek(job.offset);
-      job.container->Write(job.buffer, job.bytes);
+      job.container->WriteAt(job.buffer, job.bytes, job.offset);
     } else {
       job.container->ReadAt(job.buffer, job.bytes, job.offset);
     }
