@@ -17,7 +17,10 @@ void TTransferThread::Post(TTransferJob& job) {
   Post(jobs);
 }
 
+// Whether a helper may take them is decided under the lock: a worker may mark a job failed
+// meanwhile.
 void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
+  bool helpable = false;
   {
     std::lock_guard lock(mutex_);
     for (TTransferJob* job : jobs) {
@@ -27,13 +30,13 @@ void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
         job->done = true;
       } else {
         queue_.push_back(job);
+        helpable = helpable || HelperMayTake(*job);
       }
     }
     if (ended_) return;
   }
   posted_.notify_all();
-  if (std::any_of(jobs.begin(), jobs.end(), [](const TTransferJob* job) { return HelperMayTake(*job); }))
-    helpable_.notify_all();
+  if (helpable) helpable_.notify_all();
 }
 
 void TTransferThread::WaitDone(TTransferJob& job) {
