@@ -58,13 +58,6 @@ class IContainer {
     Seek(offset);
     Read(buffer, count);
   }
-  // Writes at offset. Where ConcurrentWrites holds, this leaves the position alone and may run
-  // on several threads at once, beside reads at other offsets; otherwise it seeks and writes.
-  virtual bool ConcurrentWrites() const { return false; }
-  virtual void WriteAt(const void* buffer, uint32_t count, int64_t offset) {
-    Seek(offset);
-    Write(buffer, count);
-  }
   // Transfers at block number x block size, leaving the position alone. The block's I/O ends
   // (and a read's block is pinned off and marked valid) when WaitForIO runs the completions;
   // a failed transfer leaves its error code on the block.

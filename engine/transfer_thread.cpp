@@ -17,10 +17,10 @@ void TTransferThread::Post(TTransferJob& job) {
   Post(jobs);
 }
 
-// Whether a helper may take them is decided under the lock: a worker may mark a job failed
-// meanwhile.
+// Whether a reader may take them is decided under the lock: once it is left, a job may be under
+// way, and its failure field written.
 void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
-  bool helpable = false;
+  bool readable = false;
   {
     std::lock_guard lock(mutex_);
     for (TTransferJob* job : jobs) {
@@ -30,13 +30,13 @@ void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
         job->done = true;
       } else {
         queue_.push_back(job);
-        helpable = helpable || HelperMayTake(*job);
+        readable = readable || ReaderMayTake(*job);
       }
     }
     if (ended_) return;
   }
-  posted_.notify_all();
-  if (helpable) helpable_.notify_all();
+  posted_.notify_one();
+  if (readable) readable_.notify_all();
 }
 
 void TTransferThread::WaitDone(TTransferJob& job) {
@@ -55,8 +55,7 @@ void TTransferThread::MarkReady(TTransferJob& job, std::exception_ptr failure) {
     if (failure && !job.failure) job.failure = failure;
     job.ready = true;
   }
-  posted_.notify_all();
-  helpable_.notify_all();
+  posted_.notify_one();
 }
 
 void TTransferThread::MarkDone(TTransferJob& job, std::exception_ptr failure) {
@@ -79,50 +78,50 @@ void TTransferThread::Stop() {
   WaitFor();
 }
 
-// The helper threads end with this one, each after the transfer it is in; whatever is still
+// The reader threads end with this one, each after the transfer it is in; whatever is still
 // queued then fails as the thread ends.
 void TTransferThread::Execute() {
-  std::vector<std::thread> helpers;
+  std::vector<std::thread> readers;
   struct TJoin {
     TTransferThread& self;
-    std::vector<std::thread>& helpers;
+    std::vector<std::thread>& readers;
     ~TJoin() {
       {
         std::lock_guard lock(self.mutex_);
-        self.helpersEnd_ = true;
+        self.readersEnd_ = true;
       }
-      self.helpable_.notify_all();
-      for (std::thread& helper : helpers) helper.join();
+      self.readable_.notify_all();
+      for (std::thread& reader : readers) reader.join();
     }
-  } join{*this, helpers};
+  } join{*this, readers};
   try {
-    while (helpers.size() + 1 < kThreads) helpers.emplace_back([this] { Serve(true); });
+    while (readers.size() + 1 < kReaders) readers.emplace_back([this] { Serve(true); });
   } catch (const std::system_error&) {
-    // Fewer helpers move the transfers all the same.
+    // Fewer readers move the reads all the same.
   }
   Serve(false);
 }
 
 // Under the lock: the first job queued is ready and this thread's to move. A job that failed
 // before it was ready is any thread's, to be done without being moved.
-bool TTransferThread::CanTake(bool helper) const {
+bool TTransferThread::CanTake(bool reader) const {
   if (queue_.empty() || !queue_.front()->ready) return false;
-  return !helper || HelperMayTake(*queue_.front());
+  return !reader || ReaderMayTake(*queue_.front());
 }
 
-bool TTransferThread::HelperMayTake(const TTransferJob& job) {
-  return !job.failure && (job.write ? job.container->ConcurrentWrites() : job.container->ConcurrentReads());
+bool TTransferThread::ReaderMayTake(const TTransferJob& job) {
+  return !job.write && !job.failure && job.container->ConcurrentReads();
 }
 
 // The jobs of a batch are all ready.
-void TTransferThread::Serve(bool helper) {
+void TTransferThread::Serve(bool reader) {
   std::vector<TTransferJob*> batch;
   for (;;) {
     batch.clear();
     {
       std::unique_lock lock(mutex_);
-      auto ends = [this, helper] { return helper ? helpersEnd_ : queue_.empty() && Terminated(); };
-      (helper ? helpable_ : posted_).wait(lock, [&] { return ends() || CanTake(helper); });
+      auto ends = [this, reader] { return reader ? readersEnd_ : queue_.empty() && Terminated(); };
+      (reader ? readable_ : posted_).wait(lock, [&] { return ends() || CanTake(reader); });
       if (ends()) return;
       if (queue_.front()->failure) {
         queue_.front()->done = true;
@@ -132,7 +131,9 @@ void TTransferThread::Serve(bool helper) {
         if (onDone_) onDone_();
         continue;
       }
-      const uint64_t limit = BatchLimit(*queue_.front());
+      const TTransferJob& first = *queue_.front();
+      const uint64_t limit =
+          !first.write && first.container->ConcurrentReads() ? kMaxConcurrentReadBytes : kMaxBatchBytes;
       uint64_t bytes = 0;
       auto joins = [&] {
         return !queue_.empty() && !queue_.front()->failure && Continues(*batch.back(), *queue_.front()) &&
@@ -146,9 +147,8 @@ void TTransferThread::Serve(bool helper) {
         // moves one long write much faster than the short ones it would otherwise be cut into.
         posted_.wait(lock, [&] { return !joins() || queue_.front()->ready; });
       } while (joins());
-      // Transfers queued behind a batch a helper may not take wait for a helper only once they
-      // come first.
-      if (!queue_.empty() && HelperMayTake(*queue_.front())) helpable_.notify_all();
+      // Reads queued behind a write wait for a reader only once they come first.
+      if (!queue_.empty() && batch.front()->write && ReaderMayTake(*queue_.front())) readable_.notify_all();
     }
     TransferBatch(batch);
     // A job handed on may be done, and gone, as soon as its next step has it: each hook is
@@ -168,11 +168,6 @@ void TTransferThread::Serve(bool helper) {
     if (onDone_ && handOn.size() < batch.size()) onDone_();
     for (const std::function<void()>& hook : handOn) hook();
   }
-}
-
-uint64_t TTransferThread::BatchLimit(const TTransferJob& first) {
-  if (first.write) return first.container->ConcurrentWrites() ? kMaxConcurrentWriteBytes : kMaxBatchBytes;
-  return first.container->ConcurrentReads() ? kMaxConcurrentReadBytes : kMaxBatchBytes;
 }
 
 bool TTransferThread::Continues(const TTransferJob& job, const TTransferJob& next) {
@@ -211,7 +206,8 @@ void TTransferThread::OnThreadEnd() {
 void TTransferThread::Transfer(TTransferJob& job) {
   try {
     if (job.write) {
-      job.container->WriteAt(job.buffer, job.bytes, job.offset);
+      job.container->Seek(job.offset);
+      job.container->Write(job.buffer, job.bytes);
     } else {
       job.container->ReadAt(job.buffer, job.bytes, job.offset);
     }

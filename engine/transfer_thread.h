@@ -2,11 +2,10 @@
 // The scheduler's hands on the container: moves whole runs between run buffers and the
 // container on a thread of its own, in the order they are posted, while the scheduler thread
 // encrypts or decrypts other runs. Queued runs that follow each other on the container and in
-// memory are moved together. Transfers are taken in the order they are posted; a container that
-// takes concurrent reads or writes has them moved by helper threads beside this one too, several
-// at once, as the disk performs them best (the order in which they land is then open, as it is
-// for the scheduler's runs, which it lists by block). Elsewhere this thread moves them alone, one
-// after the other. Only these threads touch the container between mount and unmount.
+// memory are moved together. Writes are moved by this thread alone, one after the other, each
+// over before the next starts; reads from a container that takes concurrent reads are moved by
+// reader threads beside it too, several at once, as the disk performs them best. Only these
+// threads touch the container between mount and unmount.
 // A job may be posted before its bytes are ready (a write still being encrypted elsewhere):
 // the thread moves nothing behind it until MarkReady, and a write queued right behind the ones it
 // is about to move, continuing them, is waited for and joined to them. A job may be handed on
@@ -48,12 +47,10 @@ class TTransferThread final : public TEFThread {
  public:
   // The most bytes one transfer of jobs moved together holds.
   static constexpr uint64_t kMaxBatchBytes = 4 * 1024 * 1024;
-  // Transfers that may run at once, this thread's included, and the most bytes each of them
-  // holds when they may: enough to keep a long transfer of the scheduler's run buffer spread over
-  // several.
-  static constexpr size_t kThreads = 8;
+  // Reads that may run at once, this thread's included, and the most bytes each of them holds
+  // when they may: enough to keep a long read of the scheduler's run buffer spread over all.
+  static constexpr size_t kReaders = 8;
   static constexpr uint64_t kMaxConcurrentReadBytes = 1024 * 1024;
-  static constexpr uint64_t kMaxConcurrentWriteBytes = 2 * 1024 * 1024;
 
   TTransferThread() = default;
   ~TTransferThread() override;
@@ -84,25 +81,23 @@ class TTransferThread final : public TEFThread {
   void OnThreadEnd() override;
 
  private:
-  // Moves jobs until the thread ends: all of them on this thread, only those a helper may take
-  // on a helper thread.
-  void Serve(bool helper);
-  bool CanTake(bool helper) const;
-  static bool HelperMayTake(const TTransferJob& job);
-  // The most bytes a batch that starts with the job may hold.
-  static uint64_t BatchLimit(const TTransferJob& first);
+  // Moves jobs until the thread ends: all of them on this thread, only reads a reader may take
+  // on a reader thread.
+  void Serve(bool reader);
+  bool CanTake(bool reader) const;
+  static bool ReaderMayTake(const TTransferJob& job);
   static bool Continues(const TTransferJob& job, const TTransferJob& next);
   static void TransferBatch(const std::vector<TTransferJob*>& batch);
 
   std::mutex mutex_;
   std::condition_variable posted_;
-  // Wakes the helper threads alone, so that the jobs they never take do not wake them.
-  std::condition_variable helpable_;
+  // Wakes the reader threads alone, so that the jobs they never take do not wake them.
+  std::condition_variable readable_;
   std::condition_variable done_;
   std::deque<TTransferJob*> queue_;
   std::function<void()> onDone_;
   bool ended_ = false;
-  bool helpersEnd_ = false;
+  bool readersEnd_ = false;
 };
 
 }  // namespace EFS

@@ -74,12 +74,6 @@ void TWinfileContainer::ReadAt(void* buffer, uint32_t count, int64_t offset) {
   if (const int error = Platform::ReadFully(handle_, buffer, count, offset)) throw ReadErr(WindowsErrorText(error));
 }
 
-void TWinfileContainer::WriteAt(const void* buffer, uint32_t count, int64_t offset) {
-  if (handle_ < 0) throw SeekErr(WindowsErrorText(EBADF));
-  if (offset < 0) throw SeekErr(WindowsErrorText(EINVAL));
-  if (const int error = Platform::WriteFully(handle_, buffer, count, offset)) throw WriteErr(WindowsErrorText(error));
-}
-
 void TWinfileContainer::WriteBlock(const TBlock& block) { Write(block.Buffer(), block.Size()); }
 
 void TWinfileContainer::Write(const void* buffer, uint32_t count) {

@@ -30,8 +30,6 @@ class TWinfileContainer final : public IContainer {
   void Seek(int64_t offset) override;
   bool ConcurrentReads() const override { return true; }
   void ReadAt(void* buffer, uint32_t count, int64_t offset) override;
-  bool ConcurrentWrites() const override { return true; }
-  void WriteAt(const void* buffer, uint32_t count, int64_t offset) override;
   void ReadBlockAsync(TBlock& block) override;
   void WriteBlockAsync(TBlock& block) override;
   void WaitForIO() override;

@@ -111,45 +111,6 @@ TEST_F(TransferThreadTest, AWriteThatContinuesTheOneTakenIsWaitedForAndMovedWith
   EXPECT_EQ(file.RawBlock(17), std::vector<uint8_t>(kBlockSize, 8));
 }
 
-// Writes to a container file run on several threads at once, each landing where its own job put
-// it, whether it was joined to others first or moved on its own beside them.
-TEST_F(TransferThreadTest, ConcurrentWritesEachLandWhereTheirJobPutsThem) {
-  constexpr uint32_t kJobBlocks = 4;
-  constexpr uint32_t kJobs = 32;
-  ASSERT_TRUE(disk.ConcurrentWrites());
-  for (const uint32_t memoryStride : {kJobBlocks, kJobBlocks + 1}) {
-    SCOPED_TRACE(memoryStride == kJobBlocks ? "adjacent in memory" : "apart in memory");
-    TAlignedBuffer source;
-    uint8_t* bytes = source.Reserve(size_t{kJobs} * memoryStride * kBlockSize);
-    for (size_t i = 0; i < size_t{kJobs} * memoryStride * kBlockSize; ++i)
-      bytes[i] = static_cast<uint8_t>(i / kBlockSize * 3 + memoryStride);
-    std::vector<std::unique_ptr<TTransferJob>> writes;
-    for (uint32_t i = 0; i < kJobs; ++i) {
-      auto& job = *writes.emplace_back(std::make_unique<TTransferJob>());
-      job.container = &disk;
-      job.write = true;
-      job.offset = int64_t{i} * kJobBlocks * kBlockSize;
-      job.buffer = bytes + size_t{i} * memoryStride * kBlockSize;
-      job.bytes = kJobBlocks * kBlockSize;
-    }
-    TTransferThread writers;
-    for (auto& job : writes) writers.Post(*job);
-    writers.Resume();
-    for (auto& job : writes) writers.WaitDone(*job);
-    writers.Stop();
-    for (uint32_t i = 0; i < kJobs; ++i) {
-      const TTransferJob& job = *writes[i];
-      EXPECT_EQ(job.error, uint32_t{beNone}) << i;
-      EXPECT_FALSE(job.failure) << i;
-      for (uint32_t block = 0; block < kJobBlocks; ++block) {
-        const uint8_t* expected = job.buffer + size_t{block} * kBlockSize;
-        EXPECT_EQ(file.RawBlock(i * kJobBlocks + block), std::vector<uint8_t>(expected, expected + kBlockSize))
-            << i << " " << block;
-      }
-    }
-  }
-}
-
 // Reads from a container file run on several threads at once: each lands where its own job put
 // it, and a read over the end of the file fails alone, whether it was joined to others first or
 // moved on its own beside them.
