@@ -2,11 +2,12 @@
 // 4 MiB chunks and read back after a remount, 2000 small files made, listed after a remount and
 // removed in one folder, and every file of a folder of 20,000 removed beside one of 2000. Each
 // figure stands beside the limits measured in the same run: the engine's block cipher path on
-// every core the process may use, and the disk that holds the container (4 MiB written through,
-// 4 MiB read eight at a time, 4 KiB at random places one at a time). Writes are timed to the end
-// of their flush or unmount, reads start cold. The container file is written through once before
-// it is formatted, as the file of a safe in use is: a first write to a block the host file
-// system has not yet allocated costs that file system a journal commit of its own.
+// every core the process may use, and the disk that holds the container (4 MiB written through
+// at the best of a few queue depths, 4 MiB read eight at a time, 4 KiB at random places one at a
+// time). Writes are timed to the end of their flush or unmount, reads start cold. The container
+// file is written through once before it is formatted, as the file of a safe in use is: a first
+// write to a block the host file system has not yet allocated costs that file system a journal
+// commit of its own.
 //
 //   efs_bench [folder for the container, default "."] [large file in MiB, default 1024]
 //   efs_bench [folder] [large file in MiB] --memory [small files, default 100000]
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
         fs.Unmount();
         const double writeRate = largeBytes / kMiB / Seconds(start);
         Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s",
-                            "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib",
+                            "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib_best_queue_depth",
                             std::min(cipher.allCores.encrypt, disk.writeMiBs)},
                            TAim::AtLeast);
 

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 #include "engine/block_buffer_pool.h"
 
@@ -42,6 +43,9 @@ TBlock::TBlock(uint16_t size, uint64_t number)
 TBlock::TBlock(uint16_t size, uint64_t number, TToBeRead)
     : number_(number), size_(size), buffer_(BlockBuffers::Take(size, false)) {}
 
+TBlock::TBlock(uint16_t size, uint64_t number, uint8_t* buffer, TReused)
+    : number_(number), size_(size), buffer_(buffer) {}
+
 TBlock::TBlock(const TBlock& other)
     : flags_(other.Flags()),
       number_(other.number_),
@@ -53,6 +57,12 @@ TBlock::TBlock(const TBlock& other, uint8_t* buffer)
 
 TBlock::~TBlock() {
   if (ownsBuffer_) BlockBuffers::Give(buffer_, size_);
+}
+
+uint8_t* TBlock::ReleaseBuffer() {
+  if (!ownsBuffer_) return nullptr;
+  ownsBuffer_ = false;
+  return std::exchange(buffer_, nullptr);
 }
 
 void TBlock::Unpin() {

@@ -54,6 +54,10 @@ class TBlock {
   // fail, the block must be dropped unseen.
   struct TToBeRead {};
   TBlock(uint16_t size, uint64_t number, TToBeRead);
+  // A new block over a buffer taken from an evicted block, whose old bytes the caller overwrites
+  // whole before any reader sees the block; it owns the buffer from then on.
+  struct TReused {};
+  TBlock(uint16_t size, uint64_t number, uint8_t* buffer, TReused);
   // Same number, size and flags; error and pins zero; its own zeroed buffer and its own event.
   TBlock(const TBlock& other);
   // The same over a buffer it does not own: the caller keeps buffer alive for the block's life.
@@ -85,6 +89,9 @@ class TBlock {
   uint64_t Number() const { return number_; }
   uint16_t Size() const { return size_; }
   uint8_t* Buffer() { return buffer_; }
+  // Hands the owned buffer, old bytes and all, to a block that overwrites it whole; the block is
+  // then only destroyed.
+  uint8_t* ReleaseBuffer();
   const uint8_t* Buffer() const { return buffer_; }
 
  private:

@@ -202,7 +202,13 @@ class TBlockManager {
   // Before it waits for a block's transfer, it hands the caller's reads entered busy and not yet
   // submitted to the scheduler: a thread never waits on a block that only it can submit.
   void MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads = nullptr);
-  TBlock* EvictBlocks();
+  // Room for count more blocks. With reused, the buffers of the blocks evicted for them (up to
+  // count) are kept there unwiped instead of going back to the pool: only blocks that overwrite
+  // them whole before anybody sees them may take them, and the rest must be given back.
+  void MakeRoom(uint32_t count, std::vector<TBlock*>* unsubmittedReads, std::vector<uint8_t*>* reused);
+  TBlock* EvictBlocks(uint32_t count, std::vector<uint8_t*>* reused);
+  void Evict(std::unordered_map<uint64_t, TLruList::iterator>::iterator entry, uint32_t count,
+             std::vector<uint8_t*>* reused);
   // Under the cache lock: takes the block out of the list and the index, or moves it to the end.
   void Unlink(std::unordered_map<uint64_t, TLruList::iterator>::iterator entry);
   void MoveToEnd(TLruList::iterator position);
@@ -212,6 +218,13 @@ class TBlockManager {
   // A reserved block whose bit is clear raises EFIntegrityException instead of being taken into
   // use: the writer may be a thread other than the one whose transaction is open.
   TBlock* FetchForWrite(bool detached, uint64_t number, bool wholeBlock, bool reserved = false);
+  // Writes up to count whole blocks from first on, as far as none of them is cached, and hands
+  // them to the scheduler as one run; returns how many it wrote. The blocks enter the cache
+  // filled, so nobody sees them before they hold the source's bytes.
+  uint32_t WriteUncachedRun(uint64_t first, const uint8_t* source, uint32_t count);
+  // Sets the bits of the blocks from first on that are still free, as a write into them does;
+  // returns how many of them lie within the bitmap.
+  uint32_t TakeIntoUse(uint64_t first, uint32_t count);
   void Submit(TBlock* block, uint8_t operation, bool wait);
   // Hands the blocks to the scheduler together, without waiting.
   void Submit(std::span<TBlock* const> blocks, uint8_t operation);
@@ -258,6 +271,9 @@ class TBlockManager {
   TLruList::iterator sweep_ = lru_.end();
   // Blocks a sweep passes without evicting before it settles for waiting on one in flight.
   static constexpr uint32_t kSweepPassLimit = 64;
+  // A stream write of at least this many whole blocks in a row writes them as runs, started at
+  // once: such a write is part of a long one, whose blocks are not written again soon.
+  static constexpr uint32_t kWholeRunBlocks = 8;
   // Blocks whose read failed, out of the index, until an eviction sweep finds them unpinned.
   std::vector<TBlock*> dropped_;
   // Allocated blocks whose container data is of no value: their first fetch needs no read.

@@ -242,21 +242,32 @@ void TBlockManager::ScheduleWrite(TBlock* block) { Submit(block, ioWrite, block-
 
 void TBlockManager::ScheduleRead(TBlock* block) { Submit(block, ioRead, true); }
 
+// Under the cache lock: destroys the unlinked block, or keeps its buffer for reuse while fewer
+// than count are kept.
+void TBlockManager::Evict(std::unordered_map<uint64_t, TLruList::iterator>::iterator entry, uint32_t count,
+                          std::vector<uint8_t*>* reused) {
+  TBlock* block = *entry->second;
+  Unlink(entry);
+  if (reused && reused->size() < count && block->Size() == BlockSize()) reused->push_back(block->ReleaseBuffer());
+  delete block;
+}
+
 // Under the cache lock. The sweep goes on from where the last one stopped, round the list from
 // the oldest block, so blocks it had to pass (pinned, in flight, kept) are not walked again at
 // every new block. Dirty blocks are handed to the scheduler and evicted by a later sweep, once
 // clean. Returns a block in flight for the caller to wait for when the sweep fell short of its
-// target, or null when a whole round found none.
-TBlock* TBlockManager::EvictBlocks() {
+// target, or null when a whole round found none. A sweep whose buffers are reused evicts only
+// what the new blocks need: the rest would be wiped for nothing.
+TBlock* TBlockManager::EvictBlocks(uint32_t count, std::vector<uint8_t*>* reused) {
   std::erase_if(dropped_, [](TBlock* block) {
     if (block->Pins() > 0) return false;
     delete block;
     return true;
   });
   const uint32_t quota = Quota();
-  // A quarter of the cache at a time, and at least enough to leave room for one more block.
-  const uint32_t excess = lruCount_ >= quota ? lruCount_ - quota + 1 : 0;
-  const uint32_t target = std::max(excess, lruCount_ / 4);
+  // A quarter of the cache at a time, and at least enough to leave room for the new blocks.
+  const uint32_t excess = lruCount_ + count > quota ? lruCount_ + count - quota : 0;
+  const uint32_t target = reused ? excess : std::max(excess, lruCount_ / 4);
   const uint32_t round = lruCount_;
   uint32_t evicted = 0;
   uint32_t passed = 0;
@@ -281,8 +292,7 @@ TBlock* TBlockManager::EvictBlocks() {
       continue;
     }
     const auto next = std::next(position);
-    Unlink(lruIndex_.find(block->Number()));
-    delete block;
+    Evict(lruIndex_.find(block->Number()), count, reused);
     position = next;
     ++evicted;
   }
@@ -294,13 +304,17 @@ TBlock* TBlockManager::EvictBlocks() {
 // scheduler to write one of them instead of growing the cache; only when everything left is
 // pinned or kept (or a write keeps failing) does the cache grow past the budget.
 void TBlockManager::MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads) {
+  MakeRoom(1, unsubmittedReads, nullptr);
+}
+
+void TBlockManager::MakeRoom(uint32_t count, std::vector<TBlock*>* unsubmittedReads, std::vector<uint8_t*>* reused) {
   for (;;) {
     TBlock* inFlight = nullptr;
     {
       TCritGuard guard(cacheLock_);
-      if (lruCount_ < Quota()) return;
-      inFlight = EvictBlocks();
-      if (lruCount_ < Quota()) return;
+      if (lruCount_ + count <= Quota()) return;
+      inFlight = EvictBlocks(count, reused);
+      if (lruCount_ + count <= Quota()) return;
       if (!inFlight) return;
       inFlight->Pin();
     }
@@ -324,9 +338,8 @@ void TBlockManager::MakeRoomForOneMore(std::vector<TBlock*>* unsubmittedReads) {
     const auto found = lruIndex_.find(inFlight->Number());
     if (found != lruIndex_.end() && *found->second == inFlight && inFlight->Pins() == 0 && inFlight->IsIdle() &&
         !inFlight->HasFlag(bfDirty) && !inFlight->HasFlag(bfKeep)) {
-      Unlink(found);
-      delete inFlight;
-      if (lruCount_ < Quota()) return;
+      Evict(found, count, reused);
+      if (lruCount_ + count <= Quota()) return;
     }
   }
 }

@@ -65,6 +65,7 @@ void TBlockManager::WriteStream(TDataStream* stream, const void* source, uint32_
   }
   const bool journaled = stream->Flags & sfJournaled;
   const bool writeThrough = !journaled && (stream->Flags & sfWriteThrough);
+  const bool inRuns = !(stream->Flags & (sfJournaled | sfWriteThrough | sfKeep | sfReserved));
   // Write-through blocks stay pinned until all of them are handed to the scheduler together,
   // which joins adjacent ones into one transfer.
   std::vector<TBlock*> written;
@@ -73,6 +74,17 @@ void TBlockManager::WriteStream(TDataStream* stream, const void* source, uint32_
     while (remaining > 0) {
       const uint64_t number = stream->FirstBlock + stream->Position / BlockSize();
       const uint64_t offset = stream->Position % BlockSize();
+      // Runs are kept to half the cache, which must still hold the blocks written before them.
+      const uint64_t wholeBlocks =
+          offset == 0 ? std::min<uint64_t>({remaining / BlockSize(), kMaxRunBlocks, Quota() / 2}) : 0;
+      if (inRuns && wholeBlocks >= kWholeRunBlocks) {
+        const uint64_t bytes =
+            uint64_t{WriteUncachedRun(number, from, static_cast<uint32_t>(wholeBlocks))} * BlockSize();
+        stream->Position += bytes;
+        from += bytes;
+        remaining -= bytes;
+        if (bytes > 0) continue;
+      }
       const uint64_t chunk = std::min<uint64_t>(BlockSize() - offset, remaining);
       TBlock* block =
           journaled ? journal_->GetBlockForWrite(number)

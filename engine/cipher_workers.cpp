@@ -32,11 +32,11 @@ void TCipherWorkers::End() {
   threads_.clear();
 }
 
+// Notified under the lock: the task may be over, and its owner may end the workers, before a
+// notification after the lock would have returned.
 void TCipherWorkers::Post(TCipherTask task) {
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-  }
+  std::lock_guard lock(mutex_);
+  tasks_.push_back(std::move(task));
   posted_.notify_one();
 }
 

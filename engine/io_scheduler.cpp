@@ -134,6 +134,7 @@ void TFastScheduler::OnThreadEnd() {
 void TFastScheduler::Execute() {
   if (const size_t workers = TCipherWorkers::DefaultCount(); workers > 0 && crypto_)
     workers_ = std::make_unique<TCipherWorkers>(*crypto_, workers);
+  transfers_.SetOnDone([this] { Wake(); });
   transfers_.Resume();
   for (;;) {
     // Once terminated, the thread no longer sleeps: it drains what is left and ends.
@@ -224,12 +225,27 @@ void TFastScheduler::PerformListed() {
         // transfers of the other kind wait for their turn.
         MergeIncoming();
       } else if (!inFlight_.empty()) {
-        // Every read is over before the first write starts.
+        // Every read is over before the first write starts. Writes coming in meanwhile are
+        // started as they come, so that the transfer thread finds them before it moves what it
+        // has: a cache that writes back hands its runs over one after the other.
+        if (list == &writes_ && reads_.empty() && !OldestDoneOrIncoming()) continue;
         CompleteOldest();
       } else {
         break;
       }
     }
+  }
+}
+
+// Waits until the oldest run under way is done, true, or other runs come in, false.
+bool TFastScheduler::OldestDoneOrIncoming() {
+  PostStarted();
+  for (;;) {
+    // Reset before looking: a run or a completion from here on signals the event again.
+    wake_.Reset();
+    if (incoming_.Count() > 0) return false;
+    if (transfers_.IsDone(inFlight_.front().job)) return true;
+    wake_.WaitFor(kIdleWait);
   }
 }
 

@@ -158,6 +158,7 @@ class TFastScheduler final : public TScheduler {
   void StartTransfer(TRequestList& list);
   void PostStarted();
   void CompleteOldest();
+  bool OldestDoneOrIncoming();
   void HandToWorkers(TInFlight& running, uint8_t* buffer);
   // The synchronous scheduler ciphers its runs in the same way.
   friend class TSynchronousScheduler;

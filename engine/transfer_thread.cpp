@@ -17,7 +17,10 @@ void TTransferThread::Post(TTransferJob& job) {
   Post(jobs);
 }
 
+// Whether a reader may take them is decided under the lock: once it is left, a job may be under
+// way, and its failure field written.
 void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
+  bool readable = false;
   {
     std::lock_guard lock(mutex_);
     for (TTransferJob* job : jobs) {
@@ -27,18 +30,23 @@ void TTransferThread::Post(std::span<TTransferJob* const> jobs) {
         job->done = true;
       } else {
         queue_.push_back(job);
+        readable = readable || ReaderMayTake(*job);
       }
     }
     if (ended_) return;
   }
   posted_.notify_one();
-  if (std::any_of(jobs.begin(), jobs.end(), [](const TTransferJob* job) { return ReaderMayTake(*job); }))
-    readable_.notify_all();
+  if (readable) readable_.notify_all();
 }
 
 void TTransferThread::WaitDone(TTransferJob& job) {
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&job] { return job.done; });
+}
+
+bool TTransferThread::IsDone(const TTransferJob& job) {
+  std::lock_guard lock(mutex_);
+  return job.done;
 }
 
 void TTransferThread::MarkReady(TTransferJob& job, std::exception_ptr failure) {
@@ -57,6 +65,7 @@ void TTransferThread::MarkDone(TTransferJob& job, std::exception_ptr failure) {
     job.done = true;
   }
   done_.notify_all();
+  if (onDone_) onDone_();
 }
 
 void TTransferThread::Stop() {
@@ -119,18 +128,25 @@ void TTransferThread::Serve(bool reader) {
         queue_.pop_front();
         lock.unlock();
         done_.notify_all();
+        if (onDone_) onDone_();
         continue;
       }
       const TTransferJob& first = *queue_.front();
       const uint64_t limit =
           !first.write && first.container->ConcurrentReads() ? kMaxConcurrentReadBytes : kMaxBatchBytes;
       uint64_t bytes = 0;
+      auto joins = [&] {
+        return !queue_.empty() && !queue_.front()->failure && Continues(*batch.back(), *queue_.front()) &&
+               bytes + queue_.front()->bytes <= limit;
+      };
       do {
         batch.push_back(queue_.front());
         bytes += queue_.front()->bytes;
         queue_.pop_front();
-      } while (!queue_.empty() && queue_.front()->ready && !queue_.front()->failure &&
-               Continues(*batch.back(), *queue_.front()) && bytes + queue_.front()->bytes <= limit);
+        // A write that continues the batch and is still being encrypted is waited for: the disk
+        // moves one long write much faster than the short ones it would otherwise be cut into.
+        posted_.wait(lock, [&] { return !joins() || queue_.front()->ready; });
+      } while (joins());
       // Reads queued behind a write wait for a reader only once they come first.
       if (!queue_.empty() && batch.front()->write && ReaderMayTake(*queue_.front())) readable_.notify_all();
     }
@@ -149,6 +165,7 @@ void TTransferThread::Serve(bool reader) {
       }
     }
     done_.notify_all();
+    if (onDone_ && handOn.size() < batch.size()) onDone_();
     for (const std::function<void()>& hook : handOn) hook();
   }
 }
@@ -183,6 +200,7 @@ void TTransferThread::OnThreadEnd() {
     queue_.clear();
   }
   done_.notify_all();
+  if (onDone_) onDone_();
 }
 
 void TTransferThread::Transfer(TTransferJob& job) {

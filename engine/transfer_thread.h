@@ -7,8 +7,9 @@
 // reader threads beside it too, several at once, as the disk performs them best. Only these
 // threads touch the container between mount and unmount.
 // A job may be posted before its bytes are ready (a write still being encrypted elsewhere):
-// the thread moves nothing behind it until MarkReady; and a job may be handed on once moved (a
-// read to be decrypted elsewhere), done only at MarkDone.
+// the thread moves nothing behind it until MarkReady, and a write queued right behind the ones it
+// is about to move, continuing them, is waited for and joined to them. A job may be handed on
+// once moved (a read to be decrypted elsewhere), done only at MarkDone.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,10 @@ class TTransferThread final : public TEFThread {
   void Post(std::span<TTransferJob* const> jobs);
   // Waits until a posted job is done.
   void WaitDone(TTransferJob& job);
+  bool IsDone(const TTransferJob& job);
+  // Called, on whichever thread marked them, each time jobs are done; set before the thread
+  // runs. Its owner may so wait for a job and for other work at once.
+  void SetOnDone(std::function<void()> onDone) { onDone_ = std::move(onDone); }
   // A posted job's bytes are ready to move, or it failed with the error given and is done
   // without being moved.
   void MarkReady(TTransferJob& job, std::exception_ptr failure);
@@ -90,6 +95,7 @@ class TTransferThread final : public TEFThread {
   std::condition_variable readable_;
   std::condition_variable done_;
   std::deque<TTransferJob*> queue_;
+  std::function<void()> onDone_;
   bool ended_ = false;
   bool readersEnd_ = false;
 };

@@ -58,15 +58,28 @@ class TFileHandle {
 
 bool Whole(ssize_t moved, size_t wanted) { return moved == static_cast<ssize_t>(wanted); }
 
-double StreamWrite(int handle, uint64_t bytes) {
-  const TAligned buffer = AlignedBuffer(kStreamTransfer);
-  bool whole = true;
+// Every thread takes the next transfer in file order, so the disk sees the queue depth; the
+// transfers are on the disk when the flush after them returns.
+double StreamWrite(int handle, uint64_t bytes, unsigned queueDepth) {
+  const uint64_t transfers = bytes / kStreamTransfer;
+  std::atomic<uint64_t> next{0};
+  std::atomic<bool> whole{true};
   const double seconds = Timed([&] {
-    for (uint64_t at = 0; whole && at + kStreamTransfer <= bytes; at += kStreamTransfer)
-      whole = Whole(::pwrite(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(at)), kStreamTransfer);
-    whole = whole && ::fdatasync(handle) == 0;
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < queueDepth; ++t) {
+      threads.emplace_back([&] {
+        const TAligned buffer = AlignedBuffer(kStreamTransfer);
+        for (uint64_t i = next++; i < transfers && whole; i = next++) {
+          if (!Whole(::pwrite(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(i * kStreamTransfer)),
+                     kStreamTransfer))
+            whole = false;
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    if (::fdatasync(handle) != 0) whole = false;
   });
-  return whole ? MiBPerSecond(bytes / kStreamTransfer * kStreamTransfer, seconds) : 0;
+  return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
 }
 
 // Every thread takes the next transfer in file order, so the disk sees the queue depth. Whether
@@ -172,7 +185,8 @@ TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes) {
     if (file.Get() >= 0) {
       // The best round counts: the machine is shared, and a limit is what it can do at best.
       for (int round = 0; round < kRounds; ++round) {
-        limits.writeMiBs = std::max(limits.writeMiBs, StreamWrite(file.Get(), bytes));
+        for (unsigned depth : kStreamWriteQueueDepths)
+          limits.writeMiBs = std::max(limits.writeMiBs, StreamWrite(file.Get(), bytes, depth));
         limits.readMiBs = std::max(limits.readMiBs, StreamRead(file.Get(), path, bytes));
         limits.randomReadIops = std::max(limits.randomReadIops, RandomRate(file.Get(), path, bytes, false));
         limits.randomWriteIops = std::max(limits.randomWriteIops, RandomRate(file.Get(), path, bytes, true));

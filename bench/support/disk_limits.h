@@ -12,13 +12,15 @@ namespace Bench {
 inline constexpr unsigned kMetadataQueueDepth = 1;
 
 struct TDiskLimits {
-  double writeMiBs = 0;        // 4 MiB transfers written through, one at a time
+  double writeMiBs = 0;        // 4 MiB transfers written through, at the best of kStreamWriteQueueDepths
   double readMiBs = 0;         // 4 MiB transfers, kStreamReadQueueDepth under way at once
   double randomReadIops = 0;   // 4 KiB at random places, kMetadataQueueDepth at once
   double randomWriteIops = 0;  // 4 KiB written through at random places, kMetadataQueueDepth at once
 };
 
 inline constexpr unsigned kStreamReadQueueDepth = 8;
+// Written through, some disks move several transfers at once faster than one at a time.
+inline constexpr unsigned kStreamWriteQueueDepths[] = {1, 2, 4, 8};
 
 // Measures on a file of bytes at path (made and removed here); 0 for what could not be measured.
 TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes = uint64_t{256} << 20);

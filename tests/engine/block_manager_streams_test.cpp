@@ -216,6 +216,49 @@ TEST_F(DirtyBudgetTest, WritersWaitForTheSchedulerInsteadOfGrowingTheCacheWithDi
   EXPECT_EQ(Testing::DecryptedBlock(container_, stream->FirstBlock + 1499), block);
 }
 
+// A long write of whole blocks takes the buffers of the blocks it evicts, still holding their clear
+// bytes: every block of the write must read back as exactly its own bytes, before and after a
+// remount, and the evicted blocks as theirs.
+TEST_F(DirtyBudgetTest, ALongWholeBlockWriteOverEvictedBlocksShowsNothingOfThem) {
+  constexpr uint16_t kOldBlocks = 200;
+  constexpr uint32_t kNewBlocks = 301;
+  TStream old = Allocate(kOldBlocks);
+  const std::vector<uint8_t> oldBytes(size_t{kOldBlocks} * kBlockSize, 0xA1);
+  Manager().WriteStream(old.get(), oldBytes.data(), kBlockSize, kOldBlocks);
+  Manager().FlushAll();
+  std::vector<uint8_t> read(oldBytes.size());
+  Manager().SeekStream(old.get(), 0);
+  Manager().ReadStream(old.get(), read.data(), kBlockSize, kOldBlocks);  // the cache is full of clean old blocks
+
+  TStream fresh = Allocate(static_cast<uint16_t>(kNewBlocks + 1));
+  std::vector<uint8_t> written(size_t{kNewBlocks} * kBlockSize + 1000);
+  for (size_t i = 0; i < written.size(); ++i) written[i] = static_cast<uint8_t>(1 + (i / kBlockSize + i % 3) % 100);
+  Manager().WriteStream(fresh.get(), written.data(), static_cast<uint32_t>(written.size()), 1);
+
+  auto expectStreams = [&](const char* when) {
+    SCOPED_TRACE(when);
+    TStream other = Hold(Manager().OpenStream(fresh->BlockCount, 0, fresh->FirstBlock));
+    std::vector<uint8_t> back(written.size());
+    Manager().ReadStream(other.get(), back.data(), static_cast<uint32_t>(back.size()), 1);
+    EXPECT_TRUE(back == written) << "a block of the write reads back other bytes";
+    EXPECT_EQ(std::count(back.begin(), back.end(), 0xA1), 0) << "an evicted block's bytes show through";
+    TStream oldAgain = Hold(Manager().OpenStream(old->BlockCount, 0, old->FirstBlock));
+    Manager().ReadStream(oldAgain.get(), read.data(), kBlockSize, kOldBlocks);
+    EXPECT_TRUE(read == oldBytes) << "an evicted block lost its bytes";
+  };
+  expectStreams("cached");
+  Manager().FlushAll();
+  const TDataStream freshPlace = *fresh;
+  const TDataStream oldPlace = *old;
+  fresh.reset();
+  old.reset();
+  volume_.Unmount();
+  volume_.Mount();
+  fresh = Hold(Manager().OpenStream(freshPlace.BlockCount, 0, freshPlace.FirstBlock));
+  old = Hold(Manager().OpenStream(oldPlace.BlockCount, 0, oldPlace.FirstBlock));
+  expectStreams("after a remount");
+}
+
 // A stream of 700 blocks on the container, none of them cached: written, then the volume is
 // remounted. The cache holds 256 blocks, so a read of the whole stream evicts while it reads.
 // Every read of the container is recorded.

@@ -100,6 +100,43 @@ TEST_P(EfsSmallCache, ThreadsReadingAndCommittingAtOnceEnd) {
   EXPECT_EQ(mismatches.load(), 0);
 }
 
+// Long writes of whole blocks go straight into the cache as runs, shorter and unaligned ones block
+// by block, over blocks the cache holds or not: a second handle on the file reads every change at
+// once, and the container holds them all after a remount.
+TEST_P(EfsSmallCache, MixedWholeAndPartialWritesReadBackThroughAnotherHandle) {
+  const uint64_t writer = fs_.Open(u"/mixed", 0x2A0, 0, odCreateNew, 0, 0);
+  const uint64_t reader = fs_.Open(u"/mixed", 0x2A0, 0, odOpenExisting, 0, 0);
+  std::string model;
+  struct TWrite {
+    uint64_t at;
+    size_t bytes;
+    char seed;
+  };
+  const TWrite writes[] = {
+      {0, 300 * 1024, 'a'},                // whole blocks into a new file
+      {4000, 100, 'b'},                    // across a block boundary, over cached blocks
+      {8192 + 5, 200 * 1024, 'c'},         // unaligned: block by block
+      {64 * 1024, 256 * 1024, 'd'},        // aligned, over blocks written before, to past the end
+      {320 * 1024, 40 * 1024 + 123, 'e'},  // at the end, ending inside a block
+  };
+  for (const TWrite& write : writes) {
+    SCOPED_TRACE(write.seed);
+    const std::string bytes = Pattern(write.bytes, write.seed);
+    fs_.Seek(writer, static_cast<int64_t>(write.at), skBegin);
+    uint64_t written = 0;
+    fs_.Write(writer, bytes.data(), bytes.size(), written);
+    if (model.size() < write.at + bytes.size()) model.resize(write.at + bytes.size(), '\0');
+    model.replace(write.at, bytes.size(), bytes);
+    EXPECT_TRUE(ReadThrough(fs_, reader) == model) << "the other handle reads other bytes";
+  }
+  fs_.Close(reader);
+  fs_.Close(writer);
+  Remount();
+  const uint64_t handle = fs_.Open(u"/mixed", 0x2A0, 0, odOpenExisting, 0, 0);
+  EXPECT_TRUE(ReadThrough(fs_, handle) == model) << "the container holds other bytes";
+  fs_.Close(handle);
+}
+
 INSTANTIATE_TEST_SUITE_P(Budgets, EfsSmallCache, ::testing::Values(48, 64, 256, 1024),
                          [](const auto& info) { return std::to_string(info.param) + "Blocks"; });
 

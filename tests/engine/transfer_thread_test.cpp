@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "container_tools.h"
@@ -87,6 +89,26 @@ TEST_F(TransferThreadTest, AJoinedTransferThatFailsIsRetriedJobByJobSoOnlyTheFai
   const std::vector<TTransfer> expected = {{'W', 0, 4}, {'W', 8, 4}};
   EXPECT_EQ(container.Transfers(), expected);
   EXPECT_EQ(file.RawBlock(9), std::vector<uint8_t>(kBlockSize, 10));
+}
+
+// A write still being encrypted when the one before it is taken is waited for and joined to it:
+// the disk gets one long write, not two short ones.
+TEST_F(TransferThreadTest, AWriteThatContinuesTheOneTakenIsWaitedForAndMovedWithIt) {
+  TTransferJob& first = Job(10, 0, 4);
+  TTransferJob& encrypting = Job(14, 4, 4);
+  encrypting.ready = false;
+  thread.Post(first);
+  thread.Post(encrypting);
+  thread.Resume();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(thread.IsDone(first)) << "the first write went alone";
+  thread.MarkReady(encrypting, nullptr);
+  thread.WaitDone(first);
+  thread.WaitDone(encrypting);
+  thread.Stop();
+  const std::vector<TTransfer> expected = {{'W', 10, 8}};
+  EXPECT_EQ(container.Transfers(), expected);
+  EXPECT_EQ(file.RawBlock(17), std::vector<uint8_t>(kBlockSize, 8));
 }
 
 // Reads from a container file run on several threads at once: each lands where its own job put

@@ -1,0 +1,106 @@
+// The block manager's writes of long runs of whole blocks that the cache does not hold: a large
+// file written from start to end. Such blocks need neither a read nor zeros first, and their old
+// contents are of no use to anybody, so they are made at once over the buffers of the blocks
+// evicted for them and handed to the scheduler as one run, without waiting for an eviction sweep
+// to find them dirty.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/block_buffer_pool.h"
+#include "engine/block_manager.h"
+#include "engine/io_scheduler.h"
+
+namespace EFS {
+
+namespace {
+
+// Buffers of evicted blocks still holding their old bytes: those no new block took are wiped
+// into the pool however the write ends.
+struct TReusedBuffers {
+  explicit TReusedBuffers(uint16_t size) : size(size) {}
+  ~TReusedBuffers() {
+    for (uint8_t* buffer : buffers) BlockBuffers::Give(buffer, size);
+  }
+  TReusedBuffers(const TReusedBuffers&) = delete;
+  TReusedBuffers& operator=(const TReusedBuffers&) = delete;
+
+  uint8_t* Take() {
+    if (buffers.empty()) return BlockBuffers::Take(size, false);
+    uint8_t* buffer = buffers.back();
+    buffers.pop_back();
+    return buffer;
+  }
+
+  uint16_t size;
+  std::vector<uint8_t*> buffers;
+};
+
+}  // namespace
+
+uint32_t TBlockManager::TakeIntoUse(uint64_t first, uint32_t count) {
+  TBlockBitmap* bitmap = blockBitmap_.get();
+  if (!bitmap) return count;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (bitmap->TestBit(first + i)) continue;
+    if (!bitmap->SetBit(first + i)) return i;
+    RecordAllocation(first + i);
+  }
+  return count;
+}
+
+uint32_t TBlockManager::WriteUncachedRun(uint64_t first, const uint8_t* source, uint32_t count) {
+  {
+    TCritGuard guard(cacheLock_);
+    uint32_t uncached = 0;
+    while (uncached < count && !lruIndex_.contains(first + uncached)) ++uncached;
+    count = uncached;
+  }
+  count = TakeIntoUse(first, count);
+  if (count == 0) return 0;
+  const uint16_t size = BlockSize();
+  TReusedBuffers reused(size);
+  reused.buffers.reserve(count);
+  MakeRoom(count, nullptr, &reused.buffers);
+  // Filled before they enter the cache: nobody ever sees the old bytes of a reused buffer.
+  std::vector<std::unique_ptr<TBlock>> made;
+  made.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t* buffer = reused.Take();
+    try {
+      made.push_back(std::make_unique<TBlock>(size, first + i, buffer, TBlock::TReused{}));
+    } catch (...) {
+      BlockBuffers::Give(buffer, size);
+      throw;
+    }
+    std::memcpy(made.back()->Buffer(), source + size_t{i} * size, size);
+    made.back()->SetFlags(bfDirty | bfValid);
+  }
+  std::vector<TBlock*> run;
+  run.reserve(count);
+  {
+    TCritGuard guard(cacheLock_);
+    for (std::unique_ptr<TBlock>& block : made) {
+      const uint64_t number = block->Number();
+      // Another thread may have entered it since: the run ends before it.
+      if (lruIndex_.contains(number)) break;
+      fresh_.erase(number);
+      block->Pin();
+      lruIndex_.emplace(number, lru_.insert(lru_.end(), block.get()));
+      ++lruCount_;
+      run.push_back(block.release());
+    }
+  }
+  try {
+    Submit(run, ioWrite);
+  } catch (...) {
+    // Left dirty in the cache, for a later sweep to write.
+    for (TBlock* block : run) block->Unpin();
+    throw;
+  }
+  for (TBlock* block : run) block->Unpin();
+  return static_cast<uint32_t>(run.size());
+}
+
+}  // namespace EFS
