@@ -36,8 +36,11 @@ namespace {
 
 constexpr uint64_t kBlocks = 3000;
 constexpr int kDefaultRounds = 50;
-// Kills land from the child's start, through its mount, into its workload.
+// Kills land from the child's start, through its mount, into its workload. Three rounds in
+// four count the delay from the child's mount, so that on a busy machine, where the child may
+// take longer than the delay to start, most kills still meet a mounted file system.
 constexpr std::chrono::milliseconds kLatestKill{300};
+constexpr std::chrono::seconds kLongestStart{60};
 
 int Rounds() {
   const char* rounds = std::getenv("KELVANE_KILL_ROUNDS");
@@ -120,9 +123,9 @@ class ProcessKill : public ::testing::TestWithParam<uint64_t> {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  // Starts the child on the container and kills it after the delay; false when it ended by
-  // itself (its error is then reported).
-  bool RunAndKill(uint64_t seed, std::chrono::microseconds delay) {
+  // Starts the child on the container and kills it after the delay, counted from its mount when
+  // afterMount; false when it ended by itself (its error is then reported).
+  bool RunAndKill(uint64_t seed, std::chrono::microseconds delay, bool afterMount) {
     const std::string log = (folder_ / "log").string();
     const std::string errors = (folder_ / "errors").string();
     // A child killed before it opens its log has done nothing.
@@ -141,10 +144,23 @@ class ProcessKill : public ::testing::TestWithParam<uint64_t> {
       ADD_FAILURE() << "cannot start " << KELVANE_KILL_WORKLOAD;
       return false;
     }
-    std::this_thread::sleep_for(delay);
-    ::kill(child, SIGKILL);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    bool ended = false;
+    if (afterMount) {
+      const auto latest = std::chrono::steady_clock::now() + kLongestStart;
+      while (!ParseLog(ReadText(log)).Mounted && std::chrono::steady_clock::now() < latest) {
+        if (::waitpid(child, &status, WNOHANG) == child) {
+          ended = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    if (!ended) {
+      std::this_thread::sleep_for(delay);
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+    }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
     ADD_FAILURE() << "the workload ended by itself with status " << status << ": " << ReadText(errors);
     return false;
@@ -166,7 +182,7 @@ TEST_P(ProcessKill, EveryKillLeavesTheOperationsUpToSomePoint) {
         std::uniform_int_distribution<int64_t>(0, std::chrono::microseconds(kLatestKill).count())(random));
     SCOPED_TRACE("round " + std::to_string(round) + ", seed " + std::to_string(seed) + ", killed after " +
                  std::to_string(delay.count()) + " us");
-    ASSERT_TRUE(RunAndKill(seed, delay));
+    ASSERT_TRUE(RunAndKill(seed, delay, round % 4 != 0));
     ++kills;
     const TChildLog log = ParseLog(ReadText(folder_ / "log"));
     operations += log.Done;
