@@ -58,48 +58,42 @@ class TFileHandle {
 
 bool Whole(ssize_t moved, size_t wanted) { return moved == static_cast<ssize_t>(wanted); }
 
-// Every thread takes the next transfer in file order, so the disk sees the queue depth; the
-// transfers are on the disk when the flush after them returns.
-double StreamWrite(int handle, uint64_t bytes, unsigned queueDepth) {
-  const uint64_t transfers = bytes / kStreamTransfer;
-  std::atomic<uint64_t> next{0};
-  std::atomic<bool> whole{true};
-  const double seconds = Timed([&] {
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < queueDepth; ++t) {
-      threads.emplace_back([&] {
-        const TAligned buffer = AlignedBuffer(kStreamTransfer);
-        for (uint64_t i = next++; i < transfers && whole; i = next++) {
-          if (!Whole(::pwrite(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(i * kStreamTransfer)),
-                     kStreamTransfer))
-            whole = false;
-        }
-      });
-    }
-    for (std::thread& thread : threads) thread.join();
-    if (::fdatasync(handle) != 0) whole = false;
-  });
-  return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
-}
-
-// Every thread takes the next transfer in file order, so the disk sees the queue depth. Whether
-// every transfer was whole.
-bool ReadTransfers(int handle, uint64_t transfers) {
+// Moves the file's transfers of 4 MiB on as many threads as the queue depth, each taking the
+// next in file order, so that the disk sees that depth. Whether every transfer was whole.
+template <typename TMove>
+bool EachTransferAtDepth(uint64_t transfers, unsigned queueDepth, TMove move) {
   std::atomic<uint64_t> next{0};
   std::atomic<bool> whole{true};
   std::vector<std::thread> threads;
-  for (unsigned t = 0; t < kStreamReadQueueDepth; ++t) {
+  for (unsigned t = 0; t < queueDepth; ++t) {
     threads.emplace_back([&] {
       const TAligned buffer = AlignedBuffer(kStreamTransfer);
       for (uint64_t i = next++; i < transfers && whole; i = next++) {
-        if (!Whole(::pread(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(i * kStreamTransfer)),
-                   kStreamTransfer))
-          whole = false;
+        if (!Whole(move(buffer.get(), static_cast<off_t>(i * kStreamTransfer)), kStreamTransfer)) whole = false;
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   return whole;
+}
+
+// The transfers are on the disk when the flush after them returns.
+double StreamWrite(int handle, uint64_t bytes, unsigned queueDepth) {
+  const uint64_t transfers = bytes / kStreamTransfer;
+  bool whole = true;
+  const double seconds = Timed([&] {
+    whole = EachTransferAtDepth(transfers, queueDepth, [handle](uint8_t* buffer, off_t offset) {
+      return ::pwrite(handle, buffer, kStreamTransfer, offset);
+    });
+    if (::fdatasync(handle) != 0) whole = false;
+  });
+  return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
+}
+
+bool ReadTransfers(int handle, uint64_t transfers) {
+  return EachTransferAtDepth(transfers, kStreamReadQueueDepth, [handle](uint8_t* buffer, off_t offset) {
+    return ::pread(handle, buffer, kStreamTransfer, offset);
+  });
 }
 
 double StreamRead(int handle, const std::string& path, uint64_t bytes) {
