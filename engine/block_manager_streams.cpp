@@ -215,7 +215,8 @@ uint16_t TBlockManager::ExtendStream(TDataStream* stream, uint16_t count) {
 }
 
 void TBlockManager::FreeStream(TDataStream* stream) {
-  if (stream->FirstBlock + stream->BlockCount > blockBitmap_->BitCount()) throw OutOfDataStreamErr();
+  const uint64_t bits = blockBitmap_->BitCount();
+  if (stream->FirstBlock > bits || stream->BlockCount > bits - stream->FirstBlock) throw OutOfDataStreamErr();
   if (!transaction_) throw TJournal::Err(u"There is no active transaction!");
   transaction_->Freed.push_back({stream->FirstBlock, stream->BlockCount});
   superblock_.SetFreeBlocks(superblock_.FreeBlocks() + stream->BlockCount);

@@ -1,6 +1,7 @@
 #include "engine/superblock.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/crypto_module.h"
 #include "engine/efexception.h"
@@ -126,6 +127,8 @@ std::array<TSuperblock::TLayoutRange, TSuperblock::lpPartCount> TSuperblock::Lay
 }
 
 bool TSuperblock::IsClearOfLayout(uint64_t first, uint64_t count) const {
+  // A range past the last block number wraps round to block 0.
+  if (count > UINT64_MAX - first) return false;
   auto overlaps = [first, count](const TLayoutRange& range) {
     if (first < range.First) return count > range.First - first;
     return first - range.First < range.Count;

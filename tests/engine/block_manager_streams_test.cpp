@@ -433,9 +433,14 @@ TEST_F(BlockManagerStreamsTest, AJournaledWriteOfABlockTheCacheHoldsIsABlockColl
 TEST_F(BlockManagerStreamsTest, FreeingIsRefusedOutsideATransactionOrPastTheBitmap) {
   TStream stream = Allocate(2);
   EXPECT_THROW(Manager().FreeStream(stream.get()), TJournal::Err);
+  const uint64_t free = Manager().Superblock().FreeBlocks();
+  // Past the bitmap, and so far past it that its end wraps round to block 0.
   TStream beyond = Hold(Manager().OpenStream(10, 0, Manager().Superblock().TotalBlocks() - 5));
+  TStream wrapping = Hold(Manager().OpenStream(10, 0, UINT64_MAX - 5));
   Manager().BeginTransaction();
   EXPECT_THROW(Manager().FreeStream(beyond.get()), TBlockManager::OutOfDataStreamErr);
+  EXPECT_THROW(Manager().FreeStream(wrapping.get()), TBlockManager::OutOfDataStreamErr);
+  EXPECT_EQ(Manager().Superblock().FreeBlocks(), free);
   Manager().Rollback();
 }
 

@@ -185,5 +185,23 @@ TEST(SuperblockTest, TheBackupCopyMustBeAWholeVersionThreeSuperblock) {
   EXPECT_THROW(superblock.LoadBackup(OlderBlock(kVersion1ImageSize, 0), key), EFIntegrityException);
 }
 
+// The layout of CurrentBlock: superblocks 0 and 1, bitmaps 2 and 3, the journal from 4 on.
+TEST(SuperblockTest, ARangeIsClearOfTheLayoutOnlyWhenNoneOfItsBlocksIsPartOfIt) {
+  TSuperblock superblock;
+  CurrentBlock(&superblock);
+  const uint64_t journalEnd = 4 + kJournalBlocks;
+  const struct {
+    uint64_t first, count;
+    bool clear;
+  } cases[] = {
+      {journalEnd, 10, true},  {journalEnd - 1, 1, false}, {0, 1, false},
+      {3, 1, false},           {journalEnd + 5, 0, true},  {UINT64_MAX - 5, 5, true},
+      // Its end wraps round to block 0.
+      {UINT64_MAX - 5, 10, false},
+  };
+  for (const auto& range : cases)
+    EXPECT_EQ(superblock.IsClearOfLayout(range.first, range.count), range.clear) << range.first << "+" << range.count;
+}
+
 }  // namespace
 }  // namespace EFS
