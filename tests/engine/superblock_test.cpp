@@ -194,8 +194,12 @@ TEST(SuperblockTest, ARangeIsClearOfTheLayoutOnlyWhenNoneOfItsBlocksIsPartOfIt) 
     uint64_t first, count;
     bool clear;
   } cases[] = {
-      {journalEnd, 10, true},  {journalEnd - 1, 1, false}, {0, 1, false},
-      {3, 1, false},           {journalEnd + 5, 0, true},  {UINT64_MAX - 5, 5, true},
+      {journalEnd, 10, true},
+      {journalEnd - 1, 1, false},
+      {0, 1, false},
+      {3, 1, false},
+      {journalEnd + 5, 0, true},
+      {UINT64_MAX - 5, 5, true},
       // Its end wraps round to block 0.
       {UINT64_MAX - 5, 10, false},
   };
