@@ -104,18 +104,16 @@ double StreamRead(int handle, const std::string& path, uint64_t bytes) {
   return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
 }
 
-// Writes the transfers one after the other to a new file, past the cache where the file system
+// Writes the transfers to a new file at the queue depth, past the cache where the file system
 // allows it, and syncs it. Whether every transfer was whole and the sync held.
-bool WriteNewFile(const std::string& path, uint64_t transfers) {
+bool WriteNewFile(const std::string& path, uint64_t transfers, unsigned queueDepth) {
   constexpr int kNew = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   int handle = ::open(path.c_str(), kNew | O_DIRECT, 0600);
   if (handle < 0) handle = ::open(path.c_str(), kNew, 0600);
   if (handle < 0) return false;
-  const TAligned buffer = AlignedBuffer(kStreamTransfer);
-  bool whole = buffer != nullptr;
-  for (uint64_t i = 0; whole && i < transfers; ++i)
-    whole = Whole(::pwrite(handle, buffer.get(), kStreamTransfer, static_cast<off_t>(i * kStreamTransfer)),
-                  kStreamTransfer);
+  bool whole = EachTransferAtDepth(transfers, queueDepth, [handle](uint8_t* buffer, off_t offset) {
+    return ::pwrite(handle, buffer, kStreamTransfer, offset);
+  });
   whole = whole && ::fsync(handle) == 0;
   ::close(handle);
   return whole;
@@ -153,16 +151,18 @@ double MeasureReadWhileWriting(const std::string& readPath, const std::string& w
   const uint64_t transfers = bytes / kStreamTransfer;
   double best = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const TFileHandle source(readPath);
-    if (source.Get() < 0 || !DropCachedPages(readPath)) break;
-    bool read = false, written = false;
-    const double seconds = Timed([&] {
-      std::thread reader([&] { read = ReadTransfers(source.Get(), transfers); });
-      written = WriteNewFile(writePath, transfers);
-      reader.join();
-    });
-    ::unlink(writePath.c_str());
-    if (read && written) best = std::max(best, MiBPerSecond(transfers * kStreamTransfer, seconds));
+    for (unsigned depth : kStreamWriteQueueDepths) {
+      const TFileHandle source(readPath);
+      if (source.Get() < 0 || !DropCachedPages(readPath)) return best;
+      bool read = false, written = false;
+      const double seconds = Timed([&] {
+        std::thread reader([&] { read = ReadTransfers(source.Get(), transfers); });
+        written = WriteNewFile(writePath, transfers, depth);
+        reader.join();
+      });
+      ::unlink(writePath.c_str());
+      if (read && written) best = std::max(best, MiBPerSecond(transfers * kStreamTransfer, seconds));
+    }
   }
   return best;
 }

@@ -27,9 +27,9 @@ TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes = uint64_t
 
 // The disk reading a written file at readPath (4 MiB transfers, kStreamReadQueueDepth at once,
 // none from the page cache) while it writes as many bytes to a new file at writePath (4 MiB
-// transfers past the cache, one at a time, then synced), as a copy out of a container moves
-// every byte both ways on one disk: the bytes of one side over the time both take, the better of
-// two rounds, in MiB/s. The file at readPath must hold the bytes; the new file is removed. 0
+// transfers past the cache, then synced), as a copy out of a container moves every byte both
+// ways on one disk: the bytes of one side over the time both take, the best of two rounds at
+// each of kStreamWriteQueueDepths for the writes, in MiB/s. The file at readPath must hold the bytes; the new file is removed. 0
 // where it could not be measured.
 double MeasureReadWhileWriting(const std::string& readPath, const std::string& writePath, uint64_t bytes);
 
