@@ -54,10 +54,12 @@ void TFileMan::ExtractForOpen(const QString& name, const QString& diskPath) {
     // Only its owner may read the clear copy.
     TStagedHostFile target(diskPath, 0600, TStagedContent::ClearCopy);
     AddLogEntry(loOpen, safePath, diskPath.toStdU16String());
+    const uint64_t streamSize = static_cast<uint64_t>(stream.Size());
     TFileProgressReport report(*this, FillPlaceholders(Translation::Translate("%s to %s"), {name, diskPath}),
-                               static_cast<uint64_t>(stream.Size()));
+                               streamSize);
     PumpChunks(
-        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report);
+        SafeStreamReader(stream), [&](const uint8_t* data, uint64_t count) { target.Write(data, count); }, &report,
+        TChunkOverlap::None, streamSize);
     // A cancelled copy goes, shredded, with the staging file; an old copy stays as it was.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());
     target.Commit();

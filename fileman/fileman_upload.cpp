@@ -93,7 +93,7 @@ void TFileMan::UploadFile(const WideString& source, const WideString& destinatio
                  uint64_t written = 0;
                  safe.Write(target.Handle(), data, count, written);
                },
-               &report, TChunkOverlap::ReadAhead);
+               &report, TChunkOverlap::ReadAhead, size);
     // A cancelled upload goes with the staging file, and an existing target keeps its old
     // version unless it was being written over.
     if (report.Cancelled()) throw Err(Translation::Translate("Operation has been cancelled!").toStdU16String());

@@ -35,7 +35,7 @@ void TFileMan::UpdateFromDisk(const QString& diskPath, const QString& enginePath
                uint64_t written = 0;
                safe.Write(staged.Handle(), data, count, written);
              },
-             nullptr);
+             nullptr, TChunkOverlap::None, file.Size());
   staged.Commit();
   Notify(OnRefresh);
   FlushLog();
