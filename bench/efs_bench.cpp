@@ -3,11 +3,10 @@
 // removed in one folder, and every file of a folder of 20,000 removed beside one of 2000. Each
 // figure stands beside the limits measured in the same run: the engine's block cipher path on
 // every core the process may use, and the disk that holds the container (4 MiB written through
-// at the best of a few queue depths, 4 MiB read eight at a time, 4 KiB at random places one at a
-// time). Writes are timed to the end of their flush or unmount, reads start cold. The container
-// file is written through once before it is formatted, as the file of a safe in use is: a first
-// write to a block the host file system has not yet allocated costs that file system a journal
-// commit of its own.
+// and read at the best of a few queue depths, 4 KiB at random places one at a time). Writes are
+// timed to the end of their flush or unmount, reads start cold. The container file is written
+// through once before it is formatted, as the file of a safe in use is: a first write to a block
+// the host file system has not yet allocated costs that file system a journal commit of its own.
 //
 //   efs_bench [folder for the container, default "."] [large file in MiB, default 1024]
 //   efs_bench [folder] [large file in MiB] --memory [small files, default 100000]
@@ -218,7 +217,7 @@ int main(int argc, char** argv) {
         fs.Close(handle);
         const double readRate = largeBytes / kMiB / Seconds(start);
         Bench::PrintFigure({kBench, "large_read_mib_s", readRate, "MiB/s",
-                            "min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_queue_depth_8",
+                            "min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_best_queue_depth",
                             std::min(cipher.allCores.decrypt, disk.readMiBs)},
                            TAim::AtLeast);
 

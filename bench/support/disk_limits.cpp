@@ -90,17 +90,17 @@ double StreamWrite(int handle, uint64_t bytes, unsigned queueDepth) {
   return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
 }
 
-bool ReadTransfers(int handle, uint64_t transfers) {
-  return EachTransferAtDepth(transfers, kStreamReadQueueDepth, [handle](uint8_t* buffer, off_t offset) {
+bool ReadTransfers(int handle, uint64_t transfers, unsigned queueDepth) {
+  return EachTransferAtDepth(transfers, queueDepth, [handle](uint8_t* buffer, off_t offset) {
     return ::pread(handle, buffer, kStreamTransfer, offset);
   });
 }
 
-double StreamRead(int handle, const std::string& path, uint64_t bytes) {
+double StreamRead(int handle, const std::string& path, uint64_t bytes, unsigned queueDepth) {
   DropCachedPages(path);
   const uint64_t transfers = bytes / kStreamTransfer;
   bool whole = true;
-  const double seconds = Timed([&] { whole = ReadTransfers(handle, transfers); });
+  const double seconds = Timed([&] { whole = ReadTransfers(handle, transfers, queueDepth); });
   return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
 }
 
@@ -151,12 +151,12 @@ double MeasureReadWhileWriting(const std::string& readPath, const std::string& w
   const uint64_t transfers = bytes / kStreamTransfer;
   double best = 0;
   for (int round = 0; round < kRounds; ++round) {
-    for (unsigned depth : kStreamWriteQueueDepths) {
+    for (unsigned depth : kStreamQueueDepths) {
       const TFileHandle source(readPath);
       if (source.Get() < 0 || !DropCachedPages(readPath)) return best;
       bool read = false, written = false;
       const double seconds = Timed([&] {
-        std::thread reader([&] { read = ReadTransfers(source.Get(), transfers); });
+        std::thread reader([&] { read = ReadTransfers(source.Get(), transfers, kCopyReadQueueDepth); });
         written = WriteNewFile(writePath, transfers, depth);
         reader.join();
       });
@@ -179,9 +179,10 @@ TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes) {
     if (file.Get() >= 0) {
       // The best round counts: the machine is shared, and a limit is what it can do at best.
       for (int round = 0; round < kRounds; ++round) {
-        for (unsigned depth : kStreamWriteQueueDepths)
+        for (unsigned depth : kStreamQueueDepths) {
           limits.writeMiBs = std::max(limits.writeMiBs, StreamWrite(file.Get(), bytes, depth));
-        limits.readMiBs = std::max(limits.readMiBs, StreamRead(file.Get(), path, bytes));
+          limits.readMiBs = std::max(limits.readMiBs, StreamRead(file.Get(), path, bytes, depth));
+        }
         limits.randomReadIops = std::max(limits.randomReadIops, RandomRate(file.Get(), path, bytes, false));
         limits.randomWriteIops = std::max(limits.randomWriteIops, RandomRate(file.Get(), path, bytes, true));
       }

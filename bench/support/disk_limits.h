@@ -12,25 +12,26 @@ namespace Bench {
 inline constexpr unsigned kMetadataQueueDepth = 1;
 
 struct TDiskLimits {
-  double writeMiBs = 0;        // 4 MiB transfers written through, at the best of kStreamWriteQueueDepths
-  double readMiBs = 0;         // 4 MiB transfers, kStreamReadQueueDepth under way at once
+  double writeMiBs = 0;        // 4 MiB transfers written through, at the best of kStreamQueueDepths
+  double readMiBs = 0;         // 4 MiB transfers, at the best of kStreamQueueDepths
   double randomReadIops = 0;   // 4 KiB at random places, kMetadataQueueDepth at once
   double randomWriteIops = 0;  // 4 KiB written through at random places, kMetadataQueueDepth at once
 };
 
-inline constexpr unsigned kStreamReadQueueDepth = 8;
-// Written through, some disks move several transfers at once faster than one at a time.
-inline constexpr unsigned kStreamWriteQueueDepths[] = {1, 2, 4, 8};
+// Some disks move several transfers at once faster than one at a time, others the other way round.
+inline constexpr unsigned kStreamQueueDepths[] = {1, 2, 4, 8};
+// The reads of a copy out of a container: as many under way as the engine's readers take.
+inline constexpr unsigned kCopyReadQueueDepth = 8;
 
 // Measures on a file of bytes at path (made and removed here); 0 for what could not be measured.
 TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes = uint64_t{256} << 20);
 
-// The disk reading a written file at readPath (4 MiB transfers, kStreamReadQueueDepth at once,
+// The disk reading a written file at readPath (4 MiB transfers, kCopyReadQueueDepth at once,
 // none from the page cache) while it writes as many bytes to a new file at writePath (4 MiB
 // transfers past the cache, then synced), as a copy out of a container moves every byte both
 // ways on one disk: the bytes of one side over the time both take, the best of two rounds at
-// each of kStreamWriteQueueDepths for the writes, in MiB/s. The file at readPath must hold the bytes; the new file is removed. 0
-// where it could not be measured.
+// each of kStreamQueueDepths for the writes, in MiB/s. The file at readPath must hold the bytes; the new file is
+// removed. 0 where it could not be measured.
 double MeasureReadWhileWriting(const std::string& readPath, const std::string& writePath, uint64_t bytes);
 
 // Drops the file's pages from the page cache, after syncing them, so that the next read of it
