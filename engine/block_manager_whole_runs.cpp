@@ -4,13 +4,13 @@
 // evicted for them and handed to the scheduler as one run, without waiting for an eviction sweep
 // to find them dirty.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/block_buffer_pool.h"
 #include "engine/block_manager.h"
 #include "engine/io_scheduler.h"
+#include "engine/streaming_copy.h"
 
 namespace EFS {
 
@@ -74,9 +74,11 @@ uint32_t TBlockManager::WriteUncachedRun(uint64_t first, const uint8_t* source, 
       BlockBuffers::Give(buffer, size);
       throw;
     }
-    std::memcpy(made.back()->Buffer(), source + size_t{i} * size, size);
+    StreamingCopy(made.back()->Buffer(), source + size_t{i} * size, size);
     made.back()->SetFlags(bfDirty | bfValid);
   }
+  // The copies are in memory before the blocks are handed to the cache and the cipher workers.
+  StreamingCopyFence();
   std::vector<TBlock*> run;
   run.reserve(count);
   {

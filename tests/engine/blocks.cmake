@@ -3,6 +3,7 @@ kelvane_add_test(engine_blocks_tests
     ${KELVANE_TEST_DIR}/container_test.cpp
     ${KELVANE_TEST_DIR}/block_cache_test.cpp
     ${KELVANE_TEST_DIR}/block_bitmap_test.cpp
+    ${KELVANE_TEST_DIR}/streaming_copy_test.cpp
   LIBS kelvane_engine
   LABELS "engine;unit")
 
