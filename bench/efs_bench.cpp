@@ -3,10 +3,12 @@
 // removed in one folder, and every file of a folder of 20,000 removed beside one of 2000. Each
 // figure stands beside the limits measured in the same run: the engine's block cipher path on
 // every core the process may use, and the disk that holds the container (4 MiB written through
-// and read at the best of a few queue depths, 4 KiB at random places one at a time). Writes are
-// timed to the end of their flush or unmount, reads start cold. The container file is written
-// through once before it is formatted, as the file of a safe in use is: a first write to a block
-// the host file system has not yet allocated costs that file system a journal commit of its own.
+// and read at the best of a few queue depths, 4 KiB at random places one at a time), measured
+// before the large file and again after it, the better of the two counting: this disk's rate
+// drifts within a run. Writes are timed to the end of their flush or unmount, reads start cold.
+// The container file is written through once before it is formatted, as the file of a safe in use
+// is: a first write to a block the host file system has not yet allocated costs that file system a
+// journal commit of its own.
 //
 //   efs_bench [folder for the container, default "."] [large file in MiB, default 1024]
 //   efs_bench [folder] [large file in MiB] --memory [small files, default 100000]
@@ -170,15 +172,8 @@ int main(int argc, char** argv) {
   const std::string path = folder + "/efs_bench.efs";
 
   const Bench::TEngineCipherRates cipher = Bench::EngineCipherRates();
-  const Bench::TDiskLimits disk = Bench::MeasureDiskLimits(folder + "/efs_bench_disk.tmp");
-  // The least disk work of each, at the disk's best transfer size and queue depth: a small file
-  // puts at least one 4 KiB block on the disk, a cold listing reads at least each file's inode
-  // block, and a removal at least its share of a directory block. Where the engine's blocks lie
-  // side by side it moves them in long transfers, so single 4 KiB transfers would be no limit.
-  constexpr double kBlocksPerMiB = 1024.0 * 1024.0 / 4096;
-  const double createLimit = disk.writeMiBs * kBlocksPerMiB;
-  const double listLimit = disk.readMiBs * kBlocksPerMiB;
-  const double removeLimit = disk.writeMiBs * kBlocksPerMiB * (4096 / EFS::DirectoryFormat::kRecordSize);
+  const std::string diskProbe = folder + "/efs_bench_disk.tmp";
+  Bench::TDiskLimits disk = Bench::MeasureDiskLimits(diskProbe);
 
   return RunOnNewSafe(
       path, largeBytes + kContainerSlack, [&](EFS::TEFilesystem& fs, EFS::TWinfileContainer& container) {
@@ -198,10 +193,6 @@ int main(int argc, char** argv) {
         fs.Close(handle);
         fs.Unmount();
         const double writeRate = largeBytes / kMiB / Seconds(start);
-        Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s",
-                            "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib_best_queue_depth",
-                            std::min(cipher.allCores.encrypt, disk.writeMiBs)},
-                           TAim::AtLeast);
 
         Mount(fs, container);
         start = Clock::now();
@@ -216,10 +207,27 @@ int main(int argc, char** argv) {
         }
         fs.Close(handle);
         const double readRate = largeBytes / kMiB / Seconds(start);
+        // The probe's own buffers are no part of the engine's memory.
+        const double peakBeforeProbe = Bench::PeakResidentMiB();
+        disk = Bench::BestOf(disk, Bench::MeasureDiskLimits(diskProbe));
+        Bench::ResetPeakResident();
+        Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s",
+                            "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib_best_queue_depth",
+                            std::min(cipher.allCores.encrypt, disk.writeMiBs)},
+                           TAim::AtLeast);
         Bench::PrintFigure({kBench, "large_read_mib_s", readRate, "MiB/s",
                             "min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_best_queue_depth",
                             std::min(cipher.allCores.decrypt, disk.readMiBs)},
                            TAim::AtLeast);
+        // The least disk work of each, at the disk's best transfer size and queue depth: a small
+        // file puts at least one 4 KiB block on the disk, a cold listing reads at least each file's
+        // inode block, and a removal at least its share of a directory block. Where the engine's
+        // blocks lie side by side it moves them in long transfers, so single 4 KiB transfers would
+        // be no limit.
+        constexpr double kBlocksPerMiB = 1024.0 * 1024.0 / 4096;
+        const double createLimit = disk.writeMiBs * kBlocksPerMiB;
+        const double listLimit = disk.readMiBs * kBlocksPerMiB;
+        const double removeLimit = disk.writeMiBs * kBlocksPerMiB * (4096 / EFS::DirectoryFormat::kRecordSize);
 
         fs.Remove(u"/large");  // room for the folders to come
         fs.MakeDir(u"/small");
@@ -254,9 +262,10 @@ int main(int argc, char** argv) {
         PrintBesideSingleBlockRate({kBench, "small_files_remove_files_s", kSmallFiles / Seconds(start), "files/s",
                                     "disk_write_through_4_kib_blocks_per_s_times_records_per_block", removeLimit},
                                    "disk_random_4_kib_write_through_per_s", disk.randomWriteIops);
-        Bench::PrintFigure({kBench, "peak_rss_growth_mib", Bench::PeakResidentMiB() - rssBefore, "MiB",
-                            "bounded_whatever_the_file_size", 128},
-                           TAim::AtMost);
+        Bench::PrintFigure(
+            {kBench, "peak_rss_growth_mib", std::max(peakBeforeProbe, Bench::PeakResidentMiB()) - rssBefore, "MiB",
+             "bounded_whatever_the_file_size", 128},
+            TAim::AtMost);
 
         // Removing a file costs the same in a large folder as in a small one.
         const double fewSeconds = RemoveWholeFolderSeconds(fs, u"/few", kSmallFiles) / kSmallFiles;

@@ -1,13 +1,12 @@
 #include "bench/support/disk_limits.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <thread>
 #include <vector>
@@ -21,7 +20,6 @@ namespace Bench {
 
 namespace {
 
-constexpr size_t kAlignment = 4096;
 constexpr size_t kStreamTransfer = 4 << 20;
 constexpr size_t kRandomTransfer = 4096;
 // Random transfers stop after this many or this long, whichever comes first.
@@ -29,16 +27,29 @@ constexpr int kRandomCount = 4000;
 constexpr double kRandomSeconds = 1.5;
 constexpr int kRounds = 2;
 
-struct TFree {
-  void operator()(uint8_t* data) const { std::free(data); }
-};
-using TAligned = std::unique_ptr<uint8_t, TFree>;
+// Mapped apart from the heap, so that the probe leaves nothing resident behind it when it is run
+// beside the engine: the memory figures measured after it would otherwise count its buffers.
+class TAligned {
+ public:
+  explicit TAligned(size_t bytes) : bytes_(bytes) {
+    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) return;
+    data_ = static_cast<uint8_t*>(data);
+    std::memset(data_, 0x5A, bytes);
+  }
+  ~TAligned() {
+    if (data_) ::munmap(data_, bytes_);
+  }
+  TAligned(const TAligned&) = delete;
+  TAligned& operator=(const TAligned&) = delete;
 
-TAligned AlignedBuffer(size_t bytes) {
-  TAligned buffer(static_cast<uint8_t*>(std::aligned_alloc(kAlignment, bytes)));
-  if (buffer) std::memset(buffer.get(), 0x5A, bytes);
-  return buffer;
-}
+  uint8_t* get() const { return data_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t bytes_;
+};
 
 class TFileHandle {
  public:
@@ -67,7 +78,7 @@ bool EachTransferAtDepth(uint64_t transfers, unsigned queueDepth, TMove move) {
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < queueDepth; ++t) {
     threads.emplace_back([&] {
-      const TAligned buffer = AlignedBuffer(kStreamTransfer);
+      const TAligned buffer(kStreamTransfer);
       for (uint64_t i = next++; i < transfers && whole; i = next++) {
         if (!Whole(move(buffer.get(), static_cast<off_t>(i * kStreamTransfer)), kStreamTransfer)) whole = false;
       }
@@ -130,7 +141,7 @@ double RandomRate(int handle, const std::string& path, uint64_t bytes, bool writ
   for (unsigned t = 0; t < kMetadataQueueDepth; ++t) {
     threads.emplace_back([&, t] {
       std::mt19937_64 random(t + 1);
-      const TAligned buffer = AlignedBuffer(kRandomTransfer);
+      const TAligned buffer(kRandomTransfer);
       while (whole && done < kRandomCount && Seconds(start) < kRandomSeconds) {
         const off_t at = static_cast<off_t>(random() % places * kRandomTransfer);
         const ssize_t moved = write ? ::pwrite(handle, buffer.get(), kRandomTransfer, at)
@@ -190,6 +201,11 @@ TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes) {
   }
   ::unlink(path.c_str());
   return limits;
+}
+
+TDiskLimits BestOf(const TDiskLimits& one, const TDiskLimits& other) {
+  return {std::max(one.writeMiBs, other.writeMiBs), std::max(one.readMiBs, other.readMiBs),
+          std::max(one.randomReadIops, other.randomReadIops), std::max(one.randomWriteIops, other.randomWriteIops)};
 }
 
 }  // namespace Bench

@@ -25,6 +25,9 @@ inline constexpr unsigned kCopyReadQueueDepth = 8;
 
 // Measures on a file of bytes at path (made and removed here); 0 for what could not be measured.
 TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes = uint64_t{256} << 20);
+// The better of each limit: a disk whose rate drifts within a run is measured again beside the
+// figures it bounds, and what it did at best near them counts.
+TDiskLimits BestOf(const TDiskLimits& one, const TDiskLimits& other);
 
 // The disk reading a written file at readPath (4 MiB transfers, kCopyReadQueueDepth at once,
 // none from the page cache) while it writes as many bytes to a new file at writePath (4 MiB
