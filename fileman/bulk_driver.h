@@ -29,6 +29,8 @@ struct TBulkDriverStyle {
   // Whether a failure that is neither the file manager's nor the engine's shows the box
   // "Unhandled Exception" and ends the run, rather than leaving the driver.
   bool ShowsUnhandledExceptions = false;
+  // Whether the sources are files of the PC's disks that the disk may read ahead of their steps.
+  bool ReadsHostSourcesAhead = false;
 };
 
 class TBulkDriver {

@@ -21,7 +21,8 @@ constexpr TBulkDriverStyle kUploadStyle{.ErrorFormat = N_("Error Copying %s to %
                                         .SeriousProblemBox = false,
                                         .ReportsTotalProgress = true,
                                         .QuestionNamesDestination = true,
-                                        .ShowsUnhandledExceptions = true};
+                                        .ShowsUnhandledExceptions = true,
+                                        .ReadsHostSourcesAhead = true};
 
 QString StepText(const WideString& source, const WideString& destination) {
   return FillPlaceholders(Translation::Translate("%s to %s"),

@@ -37,6 +37,10 @@ int OpenRegularFile(const QString& path, Platform::TFileStatus& status, int& err
 
 THostSourceFile::THostSourceFile(const QString& path) : handle_(OpenRegularFile(path, status_, error_)) {}
 
+void THostSourceFile::StartReading() const {
+  if (error_ == 0) Platform::StartReading(handle_.Handle());
+}
+
 uint64_t THostSourceFile::Read(uint8_t* buffer, uint64_t capacity) {
   const size_t done = Platform::ReadAvailable(handle_.Handle(), buffer, capacity);
   if (done == Platform::kReadFailed) throw FileManErrors::Err(Platform::FromUtf8(Platform::SystemErrorMessage(errno)));

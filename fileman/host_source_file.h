@@ -19,6 +19,8 @@ class THostSourceFile {
   // Bytes read into the buffer, 0 at the end of the file. Raises TFileMan::Err with the
   // system's reason when the disk fails the read.
   uint64_t Read(uint8_t* buffer, uint64_t capacity);
+  // Has the disk start reading the whole file into the system's cache, for a read to come.
+  void StartReading() const;
   // The file's times as the engine keeps them. The creation time comes from the file system
   // where it records one, otherwise the modification time stands in for it.
   void EngineTimes(EFS::efs_time_t& creation, EFS::efs_time_t& access, EFS::efs_time_t& modification) const;

@@ -36,6 +36,8 @@ int DropCachedPages(int handle) {
   return ::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED);
 }
 
+int StartReading(int handle) { return ::posix_fadvise(handle, 0, 0, POSIX_FADV_WILLNEED); }
+
 int CloseFile(int handle) { return ::close(handle) == 0 ? 0 : errno; }
 
 TUnbufferedOpen OpenUnbuffered(const std::string& path, unsigned flags) {

@@ -33,6 +33,10 @@ int StartWriteback(int handle, int64_t offset, uint64_t count);
 // that the next read of it comes from the disk: 0 or the errno of the failure.
 int DropCachedPages(int handle);
 
+// Asks the system to start reading the whole open file into its cache without waiting for it, so
+// that a later read finds it there. Only a hint: 0, or the errno where the system refuses it.
+int StartReading(int handle);
+
 // Closes a descriptor: 0, or the errno of the close (a late write error of a network disk).
 int CloseFile(int handle);
 

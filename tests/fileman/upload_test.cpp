@@ -317,6 +317,31 @@ TEST_F(UploadTest, OnlyRealFoldersAndRegularFilesAreTaken) {
   EXPECT_EQ(ReadSafeFile(u"/tree/link.txt"), Pattern(200, 9));
 }
 
+// The disk reads the next small files while one is copied: every file of a long list still
+// arrives whole, whatever lies among them (a large file, a pipe no read-ahead may block on).
+TEST_F(UploadTest, AFolderOfManyFilesArrivesWholeWhileTheNextOnesAreReadAhead) {
+  constexpr int kFiles = 3 * 16 + 5;
+  ASSERT_TRUE(std::filesystem::create_directories(host / "many"));
+  std::vector<std::vector<uint8_t>> contents;
+  for (int i = 0; i < kFiles; ++i) {
+    contents.push_back(Pattern(1 + i * 1531, static_cast<uint8_t>(i)));
+    WriteHostFile(host / ("many/f" + std::to_string(100 + i)), contents.back());
+  }
+  const std::vector<uint8_t> large = Pattern(kChunk + 4096, 77);
+  WriteHostFile(host / "many/f130-large", large);
+  ASSERT_EQ(::mkfifo((host / "many/f140-pipe").c_str(), 0600), 0);
+
+  fileMan->UploadItems({host.Q("many")});
+
+  EXPECT_TRUE(prompt.Asked().empty());
+  for (int i = 0; i < kFiles; ++i) {
+    const std::u16string name = u"/many/f" + QString::number(100 + i).toStdU16String();
+    EXPECT_EQ(ReadSafeFile(name), contents[i]) << i;
+  }
+  EXPECT_EQ(ReadSafeFile(u"/many/f130-large"), large);
+  EXPECT_FALSE(Engine().Exists(u"/many/f140-pipe"));
+}
+
 TEST_F(UploadTest, StepFailuresShowTheirBoxAndEndTheRun) {
   WriteHostFile(host / "back\\slash.txt", Pattern(10));
   WriteHostFile(host / "later.txt", Pattern(10));
