@@ -8,7 +8,8 @@
 // path on every core the process may use, and the disk written through or read in 4 MiB
 // transfers at the best of a few queue depths; for extracts also the disk reading the container
 // while it writes as much to a new host file, the limit of a copy that moves every byte both ways
-// on one disk, with each extract figure's ratio to it. The container is written out before it is
+// on one disk (measured before the uploads and again after the extracts, the better counting), with
+// each extract figure's ratio to it. The container is written out before it is
 // formatted, the host files are dropped from the page cache once written, every read phase starts
 // after a remount, and every write phase ends with what makes it durable: the safe's flush for
 // uploads, the file manager's own syncs of every extracted file and folder for extracts.
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -230,10 +232,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // Measured over the container's own written blocks, before the engine takes the file.
-  const TMachineLimits machine{
-      cipher.allCores.encrypt, cipher.allCores.decrypt, disk.writeMiBs, disk.readMiBs,
-      Bench::MeasureReadWhileWriting(container, folder + "/hostops_bench_read_while_writing.tmp", largeBytes)};
+  // Measured over the container's own written blocks, before the engine takes the file, and
+  // again after the extracts: the better of the two counts, as this disk's rate drifts within a run.
+  const std::string readWhileWritingProbe = folder + "/hostops_bench_read_while_writing.tmp";
+  TMachineLimits machine{cipher.allCores.encrypt, cipher.allCores.decrypt, disk.writeMiBs, disk.readMiBs,
+                         Bench::MeasureReadWhileWriting(container, readWhileWritingProbe, largeBytes)};
 
   EFS::TWinfileContainer file;
   file.Mount(EFS::IContainer::kModeReadWrite, Platform::FromUtf8(container));
@@ -281,6 +284,8 @@ int main(int argc, char** argv) {
           [&] { fileMan->ExtractItems({QString::fromStdString("/" + part.item)}, QString::fromStdString(out)); });
     }
 
+    machine.diskReadWhileWriting = std::max(
+        machine.diskReadWhileWriting, Bench::MeasureReadWhileWriting(container, readWhileWritingProbe, largeBytes));
     Figures(parts, "upload", "write", 0, 1, {}, machine);
     Figures(parts, "extract", "read", 2, 3, {{"large", 0.8}, {"small", 0.5}}, machine);
     if (prompt.boxes > 0 || !SameSizes(out, parts)) {

@@ -29,22 +29,21 @@ constexpr int kRounds = 2;
 
 // Mapped apart from the heap, so that the probe leaves nothing resident behind it when it is run
 // beside the engine: the memory figures measured after it would otherwise count its buffers.
-class TAligned {
+class TMappedBuffer {
  public:
-  explicit TAligned(size_t bytes) : bytes_(bytes) {
+  explicit TMappedBuffer(size_t bytes) : bytes_(bytes) {
     void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) return;
     data_ = static_cast<uint8_t*>(data);
     std::memset(data_, 0x5A, bytes);
   }
-  ~TAligned() {
+  ~TMappedBuffer() {
     if (data_) ::munmap(data_, bytes_);
   }
-  TAligned(const TAligned&) = delete;
-  TAligned& operator=(const TAligned&) = delete;
+  TMappedBuffer(const TMappedBuffer&) = delete;
+  TMappedBuffer& operator=(const TMappedBuffer&) = delete;
 
   uint8_t* get() const { return data_; }
-  explicit operator bool() const { return data_ != nullptr; }
 
  private:
   uint8_t* data_ = nullptr;
@@ -78,7 +77,7 @@ bool EachTransferAtDepth(uint64_t transfers, unsigned queueDepth, TMove move) {
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < queueDepth; ++t) {
     threads.emplace_back([&] {
-      const TAligned buffer(kStreamTransfer);
+      const TMappedBuffer buffer(kStreamTransfer);
       for (uint64_t i = next++; i < transfers && whole; i = next++) {
         if (!Whole(move(buffer.get(), static_cast<off_t>(i * kStreamTransfer)), kStreamTransfer)) whole = false;
       }
@@ -141,7 +140,7 @@ double RandomRate(int handle, const std::string& path, uint64_t bytes, bool writ
   for (unsigned t = 0; t < kMetadataQueueDepth; ++t) {
     threads.emplace_back([&, t] {
       std::mt19937_64 random(t + 1);
-      const TAligned buffer(kRandomTransfer);
+      const TMappedBuffer buffer(kRandomTransfer);
       while (whole && done < kRandomCount && Seconds(start) < kRandomSeconds) {
         const off_t at = static_cast<off_t>(random() % places * kRandomTransfer);
         const ssize_t moved = write ? ::pwrite(handle, buffer.get(), kRandomTransfer, at)

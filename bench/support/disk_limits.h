@@ -33,8 +33,8 @@ TDiskLimits BestOf(const TDiskLimits& one, const TDiskLimits& other);
 // none from the page cache) while it writes as many bytes to a new file at writePath (4 MiB
 // transfers past the cache, then synced), as a copy out of a container moves every byte both
 // ways on one disk: the bytes of one side over the time both take, the best of two rounds at
-// each of kStreamQueueDepths for the writes, in MiB/s. The file at readPath must hold the bytes; the new file is
-// removed. 0 where it could not be measured.
+// each of kStreamQueueDepths for the writes, in MiB/s. The file at readPath must hold the bytes;
+// the new file is removed. 0 where it could not be measured.
 double MeasureReadWhileWriting(const std::string& readPath, const std::string& writePath, uint64_t bytes);
 
 // Drops the file's pages from the page cache, after syncing them, so that the next read of it
