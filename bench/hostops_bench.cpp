@@ -2,17 +2,16 @@
 // (1 GiB by default) and 1000 files of 64 KiB in folders, uploaded from a host folder into the
 // safe and extracted again into another, the large file and the folder of small ones as two items.
 // The limit of each figure is the engine's own rate for the same files, through TEFilesystem
-// directly, measured in the same run: the engine's write rate with its flush for uploads, its
-// cold read rate for extracts (the better of two rounds); the file manager should lose little on top
-// of it. Beside it stand the machine's limits from the shared probes: the engine's block cipher
-// path on every core the process may use, and the disk written through or read in 4 MiB
-// transfers at the best of a few queue depths; for extracts also the disk reading the container
-// while it writes as much to a new host file, the limit of a copy that moves every byte both ways
-// on one disk (measured before the uploads and again after the extracts, the better counting), with
-// each extract figure's ratio to it. The container is written out before it is
-// formatted, the host files are dropped from the page cache once written, every read phase starts
-// after a remount, and every write phase ends with what makes it durable: the safe's flush for
-// uploads, the file manager's own syncs of every extracted file and folder for extracts.
+// directly, measured in the same run: the engine's write rate with its flush for uploads (the
+// better of a round before the upload and one after it), its cold read rate for extracts (the
+// better of two rounds); the file manager should lose little on top of it. Beside it stand the machine's limits from
+// the shared probes: the engine's block cipher path on every core the process may use, and the disk written through or
+// read in 4 MiB transfers at the best of a few queue depths; for extracts also the disk reading the container while it
+// writes as much to a new host file, the limit of a copy that moves every byte both ways on one disk (measured before
+// the uploads and again after the extracts, the better counting), with each extract figure's ratio to it. The container
+// is written out before it is formatted, the host files are dropped from the page cache once written, every read phase
+// starts after a remount, and every write phase ends with what makes it durable: the safe's flush for uploads, the file
+// manager's own syncs of every extracted file and folder for extracts.
 //
 //   hostops_bench [folder for the container and the host files, default "."] [large file in MiB, default 1024]
 #include <fcntl.h>
@@ -170,6 +169,12 @@ void EngineWrite(EFS::TEFilesystem& fs, const std::vector<TBenchFile>& files) {
   }
 }
 
+// The engine's copies of the files go, their folders stay for the next round.
+void RemoveEngineFiles(EFS::TEFilesystem& fs, const std::vector<TBenchFile>& files) {
+  for (const TBenchFile& file : files) fs.Remove(u"/engine/" + Platform::FromUtf8(file.path));
+  fs.Flush();
+}
+
 void EngineRead(EFS::TEFilesystem& fs, const std::vector<TBenchFile>& files) {
   std::vector<uint8_t> chunk(kChunk);
   for (const TBenchFile& file : files) {
@@ -253,15 +258,22 @@ int main(int argc, char** argv) {
     fileMan->Filesystem->MakeDir(u"/engine");
 
     EFS::TEFilesystem& fs = *fileMan->Filesystem;
-    for (TBenchPart& part : parts) {
-      part.seconds[0] = Bench::Timed([&] {
+    // The engine writes each part before and after its upload, the better round counting: this
+    // disk's rate drifts within a run.
+    const auto engineWrite = [&](const TBenchPart& part) {
+      return Bench::Timed([&] {
         EngineWrite(fs, part.files);
         fs.Flush();
       });
+    };
+    for (TBenchPart& part : parts) {
+      part.seconds[0] = engineWrite(part);
       part.seconds[1] = Bench::Timed([&] {
         fileMan->UploadItems({QString::fromStdString(in + "/" + part.item)});
         fs.Flush();
       });
+      RemoveEngineFiles(fs, part.files);
+      part.seconds[0] = std::min(part.seconds[0], engineWrite(part));
     }
 
     // Every read starts cold: the remount empties the engine's caches, and the container is
