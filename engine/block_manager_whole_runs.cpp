@@ -7,37 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/block_buffer_pool.h"
 #include "engine/block_manager.h"
 #include "engine/io_scheduler.h"
+#include "engine/reused_buffers.h"
 #include "engine/streaming_copy.h"
 
 namespace EFS {
-
-namespace {
-
-// Buffers of evicted blocks still holding their old bytes: those no new block took are wiped
-// into the pool however the write ends.
-struct TReusedBuffers {
-  explicit TReusedBuffers(uint16_t size) : size(size) {}
-  ~TReusedBuffers() {
-    for (uint8_t* buffer : buffers) BlockBuffers::Give(buffer, size);
-  }
-  TReusedBuffers(const TReusedBuffers&) = delete;
-  TReusedBuffers& operator=(const TReusedBuffers&) = delete;
-
-  uint8_t* Take() {
-    if (buffers.empty()) return BlockBuffers::Take(size, false);
-    uint8_t* buffer = buffers.back();
-    buffers.pop_back();
-    return buffer;
-  }
-
-  uint16_t size;
-  std::vector<uint8_t*> buffers;
-};
-
-}  // namespace
 
 uint32_t TBlockManager::TakeIntoUse(uint64_t first, uint32_t count) {
   TBlockBitmap* bitmap = blockBitmap_.get();
@@ -61,19 +36,13 @@ uint32_t TBlockManager::WriteUncachedRun(uint64_t first, const uint8_t* source, 
   if (count == 0) return 0;
   const uint16_t size = BlockSize();
   TReusedBuffers reused(size);
-  reused.buffers.reserve(count);
-  MakeRoom(count, nullptr, &reused.buffers);
+  reused.Kept()->reserve(count);
+  MakeRoom(count, nullptr, reused.Kept());
   // Filled before they enter the cache: nobody ever sees the old bytes of a reused buffer.
   std::vector<std::unique_ptr<TBlock>> made;
   made.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    uint8_t* buffer = reused.Take();
-    try {
-      made.push_back(std::make_unique<TBlock>(size, first + i, buffer, TBlock::TReused{}));
-    } catch (...) {
-      BlockBuffers::Give(buffer, size);
-      throw;
-    }
+    made.push_back(reused.MakeBlock(first + i));
     StreamingCopy(made.back()->Buffer(), source + size_t{i} * size, size);
     made.back()->SetFlags(bfDirty | bfValid);
   }

@@ -6,6 +6,7 @@
 
 #include "engine/block_manager.h"
 #include "engine/io_scheduler.h"
+#include "engine/reused_buffers.h"
 
 namespace EFS {
 
@@ -42,17 +43,24 @@ TBlock* TBlockManager::TReadAhead::Fetch(uint64_t number) {
 }
 
 // Blocks that neither the cache nor a fresh allocation holds are entered in the cache busy, so
-// that a fetch waits for them, and are handed to the scheduler together. When the cache must
-// wait for room, those entered so far are handed over first: the wait may be on one of them.
+// that a fetch waits for them, and are handed to the scheduler together. Their room is made
+// first, for all of them at once, over the buffers of the blocks evicted for it: the read
+// overwrites those whole before anybody sees them, so they need no wiping in between.
 void TBlockManager::TReadAhead::ReadUpTo(uint64_t end) {
+  TReusedBuffers reused(manager_.BlockSize());
+  const auto count = static_cast<uint32_t>(end - next_);
+  reused.Kept()->reserve(count);
+  manager_.MakeRoom(count, nullptr, reused.Kept());
   std::vector<TBlock*> reads;
-  reads.reserve(end - next_);
+  reads.reserve(count);
   try {
     for (; next_ < end; ++next_) {
-      manager_.MakeRoomForOneMore(&reads);
-      auto block = std::make_unique<TBlock>(manager_.BlockSize(), next_, TBlock::TToBeRead{});
+      std::unique_ptr<TBlock> block = reused.MakeBlock(next_);
       TCritGuard guard(manager_.cacheLock_);
-      if (manager_.lruIndex_.contains(next_) || manager_.fresh_.contains(next_)) continue;
+      if (manager_.lruIndex_.contains(next_) || manager_.fresh_.contains(next_)) {
+        reused.TakeBack(std::move(block));
+        continue;
+      }
       block->BeginIO();
       manager_.lruIndex_.emplace(next_, manager_.lru_.insert(manager_.lru_.end(), block.get()));
       ++manager_.lruCount_;

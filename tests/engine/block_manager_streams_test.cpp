@@ -171,22 +171,34 @@ class CacheBudgetTest : public BlockManagerStreamsTest {
   CacheBudgetTest() : BlockManagerStreamsTest(6000) {}
 };
 
-TEST_F(CacheBudgetTest, AFullCacheOfCleanBlocksEvictsAQuarterFromItsOldEnd) {
+TEST_F(CacheBudgetTest, AFullCacheOfCleanBlocksMakesRoomFromItsOldEnd) {
   Manager().Journal().WaitUntilWritten();
   const uint32_t cached = Manager().CachedBlockCount();
   const uint64_t first = 1100;
   const uint64_t count = 4096 - cached;
-  TStream stream = Hold(Manager().OpenStream(static_cast<uint16_t>(count + 1), 0, first));
+  constexpr uint64_t kMore = 64;
+  TStream stream = Hold(Manager().OpenStream(static_cast<uint16_t>(count + kMore), 0, first));
   std::vector<uint8_t> block(kBlockSize);
   for (uint64_t i = 0; i < count; ++i) Manager().ReadStream(stream.get(), block.data(), kBlockSize, 1);
   ASSERT_EQ(Manager().CachedBlockCount(), 4096u);
 
-  Manager().ReadStream(stream.get(), block.data(), kBlockSize, 1);
+  // Stream reads take over the buffers of just as many blocks as they read, the oldest first.
+  for (uint64_t i = 0; i < kMore; ++i) Manager().ReadStream(stream.get(), block.data(), kBlockSize, 1);
+  EXPECT_EQ(Manager().CachedBlockCount(), 4096u);
+  uint64_t oldestKept = first;
+  while (oldestKept < first + count && !Manager().IsCached(oldestKept)) ++oldestKept;
+  EXPECT_GT(oldestKept, first) << "the least recently used go first";
+  for (uint64_t number = oldestKept; number < first + count + kMore; ++number)
+    ASSERT_TRUE(Manager().IsCached(number)) << number;
+
+  // A block fetched alone (here to be changed in part) sweeps a quarter of the cache at once,
+  // so that the next ones find room without a sweep each.
+  TStream other = Hold(Manager().OpenStream(1, 0, first + count + kMore));
+  Manager().WriteStream(other.get(), block.data(), 100, 1);
   EXPECT_EQ(Manager().CachedBlockCount(), 4096u - 1024 + 1);
-  EXPECT_FALSE(Manager().IsCached(first)) << "the least recently used go first";
-  EXPECT_FALSE(Manager().IsCached(first + 1000));
-  EXPECT_TRUE(Manager().IsCached(first + 1100));
-  EXPECT_TRUE(Manager().IsCached(first + count));
+  EXPECT_FALSE(Manager().IsCached(oldestKept + 1000 - kMore));
+  EXPECT_TRUE(Manager().IsCached(oldestKept + 1100));
+  EXPECT_TRUE(Manager().IsCached(first + count + kMore));
 }
 
 class DirtyBudgetTest : public BlockManagerStreamsTest {
