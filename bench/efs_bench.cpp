@@ -2,10 +2,10 @@
 // 4 MiB chunks and read back after a remount, 2000 small files made, listed after a remount and
 // removed in one folder, and every file of a folder of 20,000 removed beside one of 2000. Each
 // figure stands beside the limits measured in the same run: the engine's block cipher path on
-// every core the process may use, and the disk that holds the container (4 MiB written through
-// and read at the best of a few queue depths, 4 KiB at random places one at a time), measured
-// before the large file and again after it, the better of the two counting: this disk's rate
-// drifts within a run. Writes are timed to the end of their flush or unmount, reads start cold.
+// every core the process may use, and the disk that holds the container (written through and
+// read at the best of a few transfer sizes and queue depths, 4 KiB at random places one at a
+// time), measured before the large file and again after it, the better of the two counting: this
+// disk's rate drifts within a run. Writes are timed to the end of their flush or unmount, reads start cold.
 // The container file is written through once before it is formatted, as the file of a safe in use
 // is: a first write to a block the host file system has not yet allocated costs that file system a
 // journal commit of its own.
@@ -211,12 +211,13 @@ int main(int argc, char** argv) {
         const double peakBeforeProbe = Bench::PeakResidentMiB();
         disk = Bench::BestOf(disk, Bench::MeasureDiskLimits(diskProbe));
         Bench::ResetPeakResident();
-        Bench::PrintFigure({kBench, "large_write_mib_s", writeRate, "MiB/s",
-                            "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib_best_queue_depth",
-                            std::min(cipher.allCores.encrypt, disk.writeMiBs)},
-                           TAim::AtLeast);
+        Bench::PrintFigure(
+            {kBench, "large_write_mib_s", writeRate, "MiB/s",
+             "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_best_transfer_and_queue_depth",
+             std::min(cipher.allCores.encrypt, disk.writeMiBs)},
+            TAim::AtLeast);
         Bench::PrintFigure({kBench, "large_read_mib_s", readRate, "MiB/s",
-                            "min_of_engine_cipher_decrypt_all_cores_and_disk_read_4_mib_best_queue_depth",
+                            "min_of_engine_cipher_decrypt_all_cores_and_disk_read_best_transfer_and_queue_depth",
                             std::min(cipher.allCores.decrypt, disk.readMiBs)},
                            TAim::AtLeast);
         // The least disk work of each, at the disk's best transfer size and queue depth: a small

@@ -6,7 +6,7 @@
 // better of a round before the upload and one after it), its cold read rate for extracts (the
 // better of two rounds); the file manager should lose little on top of it. Beside it stand the machine's limits from
 // the shared probes: the engine's block cipher path on every core the process may use, and the disk written through or
-// read in 4 MiB transfers at the best of a few queue depths; for extracts also the disk reading the container while it
+// read at the best of a few transfer sizes and queue depths; for extracts also the disk reading the container while it
 // writes as much to a new host file, the limit of a copy that moves every byte both ways on one disk (measured before
 // the uploads and again after the extracts, the better counting), with each extract figure's ratio to it. The container
 // is written out before it is formatted, the host files are dropped from the page cache once written, every read phase
@@ -69,13 +69,13 @@ void Figure(const std::string& name, double value, const std::string& engineName
   if (target > 0) line.Number("target_ratio", target, 2);
   if (upload) {
     line.Number("engine_cipher_encrypt_all_cores_mib_s", machine.cipherEncrypt)
-        .Number("disk_write_through_4_mib_mib_s", machine.diskWrite);
+        .Number("disk_write_through_best_transfer_and_queue_depth_mib_s", machine.diskWrite);
   } else {
     // An extract writes to the same disk as well: where the disk cannot read and write at the
     // engine's read rate at once, the disk is what holds the extract back.
     line.Number("engine_cipher_decrypt_all_cores_mib_s", machine.cipherDecrypt)
-        .Number("disk_read_4_mib_best_queue_depth_mib_s", machine.diskRead)
-        .Number("disk_write_through_4_mib_mib_s", machine.diskWrite)
+        .Number("disk_read_best_transfer_and_queue_depth_mib_s", machine.diskRead)
+        .Number("disk_write_through_best_transfer_and_queue_depth_mib_s", machine.diskWrite)
         .Number("disk_read_while_writing_4_mib_mib_s", machine.diskReadWhileWriting)
         .Number("ratio_to_read_while_writing",
                 machine.diskReadWhileWriting > 0 ? value / machine.diskReadWhileWriting : 0, 3);

@@ -3,8 +3,9 @@
 // the peak resident set while it runs, beside the bound the block cache must keep (its 16 MiB
 // budget well inside 100 MiB), and the write rate, to the end of the unmount, beside the limits
 // measured in the same run: the engine's block cipher path on every core the process may use,
-// and the disk that holds the container written through in 4 MiB transfers. The container file
-// is written out before it is formatted, as the file of a safe in use is.
+// and the disk that holds the container written through at its best transfer size and queue
+// depth. The container file is written out before it is formatted, as the file of a safe in use
+// is.
 //
 //   metadata_bench [folder for the container, default "."] [MiB to write, default 1024]
 #include <unistd.h>
@@ -105,10 +106,10 @@ int main(int argc, char** argv) {
       manager.Unmount();
       const double rate = bytes / kMiB / Bench::Seconds(start);
       const double growth = Bench::PeakResidentMiB() - residentBefore;
-      Bench::PrintFigure(
-          {kBench, "stream_write_mib_s", rate, "MiB/s",
-           "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_4_mib", std::min(encrypt, rawWrite)},
-          TAim::AtLeast);
+      Bench::PrintFigure({kBench, "stream_write_mib_s", rate, "MiB/s",
+                          "min_of_engine_cipher_encrypt_all_cores_and_disk_write_through_best_transfer_and_queue_depth",
+                          std::min(encrypt, rawWrite)},
+                         TAim::AtLeast);
       Bench::PrintFigure({kBench, "stream_write_peak_resident_growth_mib", growth, "MiB", "bound_of_the_1_gib_write",
                           kResidentBoundMiB},
                          TAim::AtMost);

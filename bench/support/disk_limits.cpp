@@ -21,6 +21,9 @@ namespace Bench {
 namespace {
 
 constexpr size_t kStreamTransfer = 4 << 20;
+// Some disks move long runs fastest in the largest transfers, others in smaller ones kept a few
+// at a time: the stream limits are the best of these sizes at each of kStreamQueueDepths.
+constexpr size_t kStreamTransfers[] = {1 << 20, kStreamTransfer};
 constexpr size_t kRandomTransfer = 4096;
 // Random transfers stop after this many or this long, whichever comes first.
 constexpr int kRandomCount = 4000;
@@ -68,18 +71,18 @@ class TFileHandle {
 
 bool Whole(ssize_t moved, size_t wanted) { return moved == static_cast<ssize_t>(wanted); }
 
-// Moves the file's transfers of 4 MiB on as many threads as the queue depth, each taking the
+// Moves the file's transfers of the size on as many threads as the queue depth, each taking the
 // next in file order, so that the disk sees that depth. Whether every transfer was whole.
 template <typename TMove>
-bool EachTransferAtDepth(uint64_t transfers, unsigned queueDepth, TMove move) {
+bool EachTransferAtDepth(uint64_t transfers, size_t transfer, unsigned queueDepth, TMove move) {
   std::atomic<uint64_t> next{0};
   std::atomic<bool> whole{true};
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < queueDepth; ++t) {
     threads.emplace_back([&] {
-      const TMappedBuffer buffer(kStreamTransfer);
+      const TMappedBuffer buffer(transfer);
       for (uint64_t i = next++; i < transfers && whole; i = next++) {
-        if (!Whole(move(buffer.get(), static_cast<off_t>(i * kStreamTransfer)), kStreamTransfer)) whole = false;
+        if (!Whole(move(buffer.get(), transfer, static_cast<off_t>(i * transfer)), transfer)) whole = false;
       }
     });
   }
@@ -88,30 +91,30 @@ bool EachTransferAtDepth(uint64_t transfers, unsigned queueDepth, TMove move) {
 }
 
 // The transfers are on the disk when the flush after them returns.
-double StreamWrite(int handle, uint64_t bytes, unsigned queueDepth) {
-  const uint64_t transfers = bytes / kStreamTransfer;
+double StreamWrite(int handle, uint64_t bytes, size_t transfer, unsigned queueDepth) {
+  const uint64_t transfers = bytes / transfer;
   bool whole = true;
   const double seconds = Timed([&] {
-    whole = EachTransferAtDepth(transfers, queueDepth, [handle](uint8_t* buffer, off_t offset) {
-      return ::pwrite(handle, buffer, kStreamTransfer, offset);
+    whole = EachTransferAtDepth(transfers, transfer, queueDepth, [handle](uint8_t* buffer, size_t size, off_t offset) {
+      return ::pwrite(handle, buffer, size, offset);
     });
     if (::fdatasync(handle) != 0) whole = false;
   });
-  return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
+  return whole ? MiBPerSecond(transfers * transfer, seconds) : 0;
 }
 
-bool ReadTransfers(int handle, uint64_t transfers, unsigned queueDepth) {
-  return EachTransferAtDepth(transfers, queueDepth, [handle](uint8_t* buffer, off_t offset) {
-    return ::pread(handle, buffer, kStreamTransfer, offset);
+bool ReadTransfers(int handle, uint64_t transfers, size_t transfer, unsigned queueDepth) {
+  return EachTransferAtDepth(transfers, transfer, queueDepth, [handle](uint8_t* buffer, size_t size, off_t offset) {
+    return ::pread(handle, buffer, size, offset);
   });
 }
 
-double StreamRead(int handle, const std::string& path, uint64_t bytes, unsigned queueDepth) {
+double StreamRead(int handle, const std::string& path, uint64_t bytes, size_t transfer, unsigned queueDepth) {
   DropCachedPages(path);
-  const uint64_t transfers = bytes / kStreamTransfer;
+  const uint64_t transfers = bytes / transfer;
   bool whole = true;
-  const double seconds = Timed([&] { whole = ReadTransfers(handle, transfers, queueDepth); });
-  return whole ? MiBPerSecond(transfers * kStreamTransfer, seconds) : 0;
+  const double seconds = Timed([&] { whole = ReadTransfers(handle, transfers, transfer, queueDepth); });
+  return whole ? MiBPerSecond(transfers * transfer, seconds) : 0;
 }
 
 // Writes the transfers to a new file at the queue depth, past the cache where the file system
@@ -121,9 +124,9 @@ bool WriteNewFile(const std::string& path, uint64_t transfers, unsigned queueDep
   int handle = ::open(path.c_str(), kNew | O_DIRECT, 0600);
   if (handle < 0) handle = ::open(path.c_str(), kNew, 0600);
   if (handle < 0) return false;
-  bool whole = EachTransferAtDepth(transfers, queueDepth, [handle](uint8_t* buffer, off_t offset) {
-    return ::pwrite(handle, buffer, kStreamTransfer, offset);
-  });
+  bool whole = EachTransferAtDepth(
+      transfers, kStreamTransfer, queueDepth,
+      [handle](uint8_t* buffer, size_t size, off_t offset) { return ::pwrite(handle, buffer, size, offset); });
   whole = whole && ::fsync(handle) == 0;
   ::close(handle);
   return whole;
@@ -166,7 +169,8 @@ double MeasureReadWhileWriting(const std::string& readPath, const std::string& w
       if (source.Get() < 0 || !DropCachedPages(readPath)) return best;
       bool read = false, written = false;
       const double seconds = Timed([&] {
-        std::thread reader([&] { read = ReadTransfers(source.Get(), transfers, kCopyReadQueueDepth); });
+        std::thread reader(
+            [&] { read = ReadTransfers(source.Get(), transfers, kStreamTransfer, kCopyReadQueueDepth); });
         written = WriteNewFile(writePath, transfers, depth);
         reader.join();
       });
@@ -189,9 +193,11 @@ TDiskLimits MeasureDiskLimits(const std::string& path, uint64_t bytes) {
     if (file.Get() >= 0) {
       // The best round counts: the machine is shared, and a limit is what it can do at best.
       for (int round = 0; round < kRounds; ++round) {
-        for (unsigned depth : kStreamQueueDepths) {
-          limits.writeMiBs = std::max(limits.writeMiBs, StreamWrite(file.Get(), bytes, depth));
-          limits.readMiBs = std::max(limits.readMiBs, StreamRead(file.Get(), path, bytes, depth));
+        for (size_t transfer : kStreamTransfers) {
+          for (unsigned depth : kStreamQueueDepths) {
+            limits.writeMiBs = std::max(limits.writeMiBs, StreamWrite(file.Get(), bytes, transfer, depth));
+            limits.readMiBs = std::max(limits.readMiBs, StreamRead(file.Get(), path, bytes, transfer, depth));
+          }
         }
         limits.randomReadIops = std::max(limits.randomReadIops, RandomRate(file.Get(), path, bytes, false));
         limits.randomWriteIops = std::max(limits.randomWriteIops, RandomRate(file.Get(), path, bytes, true));

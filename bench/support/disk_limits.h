@@ -12,8 +12,8 @@ namespace Bench {
 inline constexpr unsigned kMetadataQueueDepth = 1;
 
 struct TDiskLimits {
-  double writeMiBs = 0;        // 4 MiB transfers written through, at the best of kStreamQueueDepths
-  double readMiBs = 0;         // 4 MiB transfers, at the best of kStreamQueueDepths
+  double writeMiBs = 0;        // long runs written through, at the best transfer size and queue depth
+  double readMiBs = 0;         // long runs read, at the best transfer size and queue depth
   double randomReadIops = 0;   // 4 KiB at random places, kMetadataQueueDepth at once
   double randomWriteIops = 0;  // 4 KiB written through at random places, kMetadataQueueDepth at once
 };
