@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/block_buffer_pool.h"
+#include "engine/spin_wait.h"
 
 namespace EFS {
 
@@ -89,7 +90,7 @@ void TBlock::EndIO() {
 }
 
 void TBlock::WaitIO() const {
-  if (IsIdle()) return;
+  if (SpinUntil([this] { return IsIdle(); })) return;
   TIOWakeups::TStripe& stripe = TIOWakeups::For(this);
   std::unique_lock<std::mutex> guard(stripe.lock);
   stripe.idle.wait(guard, [this] { return IsIdle(); });

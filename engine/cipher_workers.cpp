@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/spin_wait.h"
+
 namespace EFS {
 
 size_t TCipherWorkers::DefaultCount() {
@@ -48,7 +50,8 @@ void TCipherWorkers::Work() {
     TCipherTask task;
     {
       std::unique_lock lock(mutex_);
-      posted_.wait(lock, [this] { return !tasks_.empty() || ending_; });
+      auto ready = [this] { return !tasks_.empty() || ending_; };
+      if (!SpinUntil(lock, ready)) posted_.wait(lock, ready);
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/spin_wait.h"
+
 namespace EFS {
 
 namespace {
@@ -138,7 +140,7 @@ void TFastScheduler::Execute() {
   transfers_.Resume();
   for (;;) {
     // Once terminated, the thread no longer sleeps: it drains what is left and ends.
-    if (!Terminated()) wake_.WaitFor(kIdleWait);
+    if (!Terminated() && !SpinUntil([this] { return wake_.IsSet(); })) wake_.WaitFor(kIdleWait);
     // Reset before merging: whatever is pushed from here on signals the event again, so no
     // submission waits for the time-out.
     wake_.Reset();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/block.h"
+#include "engine/spin_wait.h"
 
 namespace EFS {
 
@@ -121,7 +122,9 @@ void TTransferThread::Serve(bool reader) {
     {
       std::unique_lock lock(mutex_);
       auto ends = [this, reader] { return reader ? readersEnd_ : queue_.empty() && Terminated(); };
-      (reader ? readable_ : posted_).wait(lock, [&] { return ends() || CanTake(reader); });
+      // The readers, many and seldom all needed, sleep at once.
+      auto ready = [&] { return ends() || CanTake(reader); };
+      if (reader || !SpinUntil(lock, ready)) (reader ? readable_ : posted_).wait(lock, ready);
       if (ends()) return;
       if (queue_.front()->failure) {
         queue_.front()->done = true;
@@ -145,7 +148,8 @@ void TTransferThread::Serve(bool reader) {
         queue_.pop_front();
         // A write that continues the batch and is still being encrypted is waited for: the disk
         // moves one long write much faster than the short ones it would otherwise be cut into.
-        posted_.wait(lock, [&] { return !joins() || queue_.front()->ready; });
+        auto readyToJoin = [&] { return !joins() || queue_.front()->ready; };
+        if (!SpinUntil(lock, readyToJoin)) posted_.wait(lock, readyToJoin);
       } while (joins());
       // Reads queued behind a write wait for a reader only once they come first.
       if (!queue_.empty() && batch.front()->write && ReaderMayTake(*queue_.front())) readable_.notify_all();
