@@ -4,14 +4,15 @@
 // The limit of each figure is the engine's own rate for the same files, through TEFilesystem
 // directly, measured in the same run: the engine's write rate with its flush for uploads (the
 // better of a round before the upload and one after it), its cold read rate for extracts (the
-// better of two rounds); the file manager should lose little on top of it. Beside it stand the machine's limits from
-// the shared probes: the engine's block cipher path on every core the process may use, and the disk written through or
-// read at the best of a few transfer sizes and queue depths; for extracts also the disk reading the container while it
-// writes as much to a new host file, the limit of a copy that moves every byte both ways on one disk (measured before
-// the uploads and again after the extracts, the better counting), with each extract figure's ratio to it. The container
-// is written out before it is formatted, the host files are dropped from the page cache once written, every read phase
-// starts after a remount, and every write phase ends with what makes it durable: the safe's flush for uploads, the file
-// manager's own syncs of every extracted file and folder for extracts.
+// better of two rounds, the next small files read ahead as an extract has them); the file manager should lose little on
+// top of it. Beside it stand the machine's limits from the shared probes: the engine's block cipher path on every core
+// the process may use, and the disk written through or read at the best of a few transfer sizes and queue depths; for
+// extracts also the disk reading the container while it writes as much to a new host file, the limit of a copy that
+// moves every byte both ways on one disk (measured before the uploads and again after the extracts, the better
+// counting), with each extract figure's ratio to it. The container is written out before it is formatted, the host
+// files are dropped from the page cache once written, every read phase starts after a remount, and every write phase
+// ends with what makes it durable: the safe's flush for uploads, the file manager's own syncs of every extracted file
+// and folder for extracts.
 //
 //   hostops_bench [folder for the container and the host files, default "."] [large file in MiB, default 1024]
 #include <fcntl.h>
@@ -34,6 +35,7 @@
 #include "engine/efs_handle_raii.h"
 #include "engine/winfile_container.h"
 #include "fileman/fileman.h"
+#include "fileman/safe_read_ahead.h"
 #include "platform/wide_string.h"
 
 namespace {
@@ -175,11 +177,16 @@ void RemoveEngineFiles(EFS::TEFilesystem& fs, const std::vector<TBenchFile>& fil
   fs.Flush();
 }
 
+// At the engine's best for many files: the next small files are read ahead, as an extract has
+// them read.
 void EngineRead(EFS::TEFilesystem& fs, const std::vector<TBenchFile>& files) {
   std::vector<uint8_t> chunk(kChunk);
-  for (const TBenchFile& file : files) {
-    const EFS::TEFSFileHandleRAII handle(
-        &fs, fs.Open(u"/engine/" + Platform::FromUtf8(file.path), 0x7E0, 1, EFS::odOpenExisting, EFS::eaFile, 0));
+  std::vector<TFileOperation> reads;
+  for (const TBenchFile& file : files) reads.push_back({u"/engine/" + Platform::FromUtf8(file.path), file.size, 0, {}});
+  TSafeReadAhead readAhead(reads, &fs);
+  for (size_t i = 0; i < reads.size(); ++i) {
+    readAhead.Before(i);
+    const EFS::TEFSFileHandleRAII handle(&fs, fs.Open(reads[i].Source, 0x7E0, 1, EFS::odOpenExisting, EFS::eaFile, 0));
     uint64_t read = 0;
     while (fs.Read(handle.Handle(), chunk.data(), chunk.size(), read) && read > 0) {
     }

@@ -10,6 +10,7 @@
 // blocks stay marked used, so nothing can reuse them before the free is final, and a rollback
 // simply forgets the free. A rollback also undoes the transaction's allocations and returns both
 // bitmaps and the free counts to their committed state, then tells the transaction listeners.
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -148,6 +149,10 @@ class TBlockManager {
   void WriteStream(TDataStream* stream, const void* source, uint32_t size, uint32_t count);
   // Reads up to size x count bytes at the position, advances it, and returns the bytes read.
   uint64_t ReadStream(TDataStream* stream, void* destination, uint32_t size, uint32_t count);
+  // Hands the reads of the blocks under the stream's next bytes to the scheduler and returns
+  // at once: they enter the cache, for a read that comes soon. Blocks already cached are left
+  // alone, and so are journaled streams, which are read through the journal.
+  void StartReading(const TDataStream& stream, uint64_t bytes);
   // Grows the stream in place by up to count free blocks right behind it; returns how many.
   uint16_t ExtendStream(TDataStream* stream, uint16_t count);
   // Returns the stream's blocks to the free pool when the transaction commits; the free count
@@ -240,6 +245,11 @@ class TBlockManager {
     TReadAhead(TBlockManager& manager, const TDataStream& stream, uint64_t bytes);
     // The block, pinned and idle, as GetBlockForRead gives it.
     TBlock* Fetch(uint64_t number);
+    // Hands the reads of the read's own blocks, up to the window, to the scheduler, fetching
+    // none of them.
+    void Start() {
+      if (next_ < end_) ReadUpTo(std::min(end_, next_ + window_));
+    }
 
    private:
     void ReadUpTo(uint64_t end);

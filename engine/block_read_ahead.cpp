@@ -35,6 +35,12 @@ TBlockManager::TReadAhead::TReadAhead(TBlockManager& manager, const TDataStream&
   limit_ = std::min(stream.FirstBlock + stream.BlockCount, end + behind);
 }
 
+void TBlockManager::StartReading(const TDataStream& stream, uint64_t bytes) {
+  if (stream.Position >= StreamBytes(stream)) return;
+  TReadAhead ahead(*this, stream, std::min(bytes, StreamBytes(stream) - stream.Position));
+  ahead.Start();
+}
+
 // The window is refilled once half of it has been taken, and with the read's last block.
 TBlock* TBlockManager::TReadAhead::Fetch(uint64_t number) {
   if (next_ < limit_ && (next_ <= number + window_ / 2 || number + 1 == end_))

@@ -122,6 +122,10 @@ class TEFilesystem {
                 uint16_t flags);
   // False at the end of the file. Counts of 2^32 bytes or more are refused.
   bool Read(uint64_t handle, void* buffer, uint64_t count, uint64_t& read);
+  // Has the container start reading the first bytes of the file at the path into the cache and
+  // returns at once, so that a read of it soon after finds them there: a hint, which does
+  // nothing for a path that names no file, and gives nobody the bytes it reads.
+  void StartReading(const WideString& path, uint64_t bytes);
   bool Write(uint64_t handle, const void* buffer, uint64_t count, uint64_t& written);
   // A target outside 0..size leaves the position; returns the position after the call.
   uint64_t Seek(uint64_t handle, int64_t offset, uint32_t origin);

@@ -122,6 +122,24 @@ uint64_t TEFilesystem::ReadAt(TFile& file, void* buffer, uint64_t count) {
   return total;
 }
 
+void TEFilesystem::StartReading(const WideString& path, uint64_t bytes) {
+  TCall call(*this);
+  const TDentry* entry = Lookup(PreparePath(path));
+  if (!entry || entry->IsDirectory()) return;
+  const TInode& inode = *entry->Inode();
+  const uint64_t blockSize = BlockSize();
+  const uint64_t end = std::min(bytes, inode.Size());
+  for (uint64_t position = 0; position < end;) {
+    const TExtentSpot spot = FindExtent(inode, position, blockSize);
+    if (!spot.extent) return;
+    TDataStream stream = *spot.extent;
+    stream.Position = position - spot.start;
+    const uint64_t piece = std::min(stream.BlockCount * blockSize - stream.Position, end - position);
+    blockManager_->StartReading(stream, piece);
+    position += piece;
+  }
+}
+
 void TEFilesystem::WriteAt(TFile& file, const void* buffer, uint64_t count) {
   file.Written = true;
   if (count == 0) return;

@@ -4,6 +4,7 @@
 #include "fileman/fileman.h"
 #include "fileman/host_names.h"
 #include "fileman/host_read_ahead.h"
+#include "fileman/safe_read_ahead.h"
 #include "fileman/serious_problem_box.h"
 #include "ui/core/placeholders.h"
 #include "ui/core/translation.h"
@@ -18,11 +19,13 @@ void TBulkDriver::ReportPreparing() {
 
 void TBulkDriver::Run(const std::vector<TFileOperation>& steps, const TStepAction& action) {
   THostReadAhead readAhead(steps);
+  TSafeReadAhead safeReadAhead(steps, style_.ReadsSafeSourcesAhead ? owner_.Filesystem.get() : nullptr);
   for (size_t i = 0; i < steps.size() && !stop_; ++i) {
     if (style_.ReportsTotalProgress && owner_.OnTotalProgress) owner_.OnTotalProgress(&owner_, stop_, i, steps.size());
     // A cancel seen between files ends the run without a box.
     if (stop_) break;
     if (style_.ReadsHostSourcesAhead) readAhead.Before(i);
+    safeReadAhead.Before(i);
     RunStep(steps[i], action);
   }
 }

@@ -31,6 +31,8 @@ struct TBulkDriverStyle {
   bool ShowsUnhandledExceptions = false;
   // Whether the sources are files of the PC's disks that the disk may read ahead of their steps.
   bool ReadsHostSourcesAhead = false;
+  // Whether the sources are files of the safe that the safe may read ahead of their steps.
+  bool ReadsSafeSourcesAhead = false;
 };
 
 class TBulkDriver {

@@ -34,7 +34,8 @@ constexpr TBulkDriverStyle kExtractStyle{.ErrorFormat = N_("Error while Extracti
                                          .SeriousProblemBox = true,
                                          .ReportsTotalProgress = true,
                                          .QuestionNamesDestination = true,
-                                         .ShowsUnhandledExceptions = true};
+                                         .ShowsUnhandledExceptions = true,
+                                         .ReadsSafeSourcesAhead = true};
 
 // A folder that is there is kept; a file or a link in its place is not taken for it. Whether
 // the folder was made.

@@ -166,6 +166,33 @@ TEST_F(BlockManagerStreamsTest, WriteThroughReachesTheContainerAtOnceOtherWrites
             std::vector<uint8_t>(data.begin(), data.begin() + kBlockSize));
 }
 
+// A hint to start reading enters the blocks under the bytes asked for in the cache before it
+// returns, busy until their reads end, and no others; journaled streams are left to the journal.
+TEST_F(BlockManagerStreamsTest, StartReadingEntersJustTheBlocksOfTheBytesAskedFor) {
+  Manager().Journal().WaitUntilWritten();
+  const uint64_t first = 1100;
+  TStream stream = Hold(Manager().OpenStream(16, 0, first));
+  stream->Position = 2 * kBlockSize + 100;
+  Manager().StartReading(*stream, 3 * kBlockSize);
+  for (uint64_t i = 0; i < 16; ++i) EXPECT_EQ(Manager().IsCached(first + i), i >= 2 && i <= 5) << i;
+
+  TStream journaled = Hold(Manager().OpenStream(4, sfJournaled, first + 100));
+  Manager().StartReading(*journaled, 4 * kBlockSize);
+  stream->Position = 16 * kBlockSize;
+  Manager().StartReading(*stream, kBlockSize);
+  for (uint64_t i = 0; i < 4; ++i) EXPECT_FALSE(Manager().IsCached(first + 100 + i)) << i;
+  EXPECT_FALSE(Manager().IsCached(first + 16));
+
+  // What was read ahead is what a read then gets.
+  std::vector<uint8_t> ahead(kBlockSize), again(kBlockSize);
+  stream->Position = 3 * kBlockSize;
+  Manager().ReadStream(stream.get(), ahead.data(), kBlockSize, 1);
+  stream->Position = 3 * kBlockSize;
+  Manager().ReadStream(stream.get(), again.data(), kBlockSize, 1);
+  EXPECT_EQ(ahead, again);
+  EXPECT_EQ(ahead, Testing::DecryptedBlock(container_, first + 3));
+}
+
 class CacheBudgetTest : public BlockManagerStreamsTest {
  protected:
   CacheBudgetTest() : BlockManagerStreamsTest(6000) {}

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "efs_fixture.h"
 #include "engine/efilesystem.h"
@@ -146,6 +149,34 @@ TEST_F(EfsHandles, ReadsStopAtTheEndOfTheFile) {
   EXPECT_FALSE(fs_.Read(handle, buffer, 100, read)) << "at the end";
   EXPECT_EQ(read, 0u);
   fs_.Close(handle);
+}
+
+// A hint to start reading a file is no read of it: whatever the path names and however many
+// bytes are asked for, it raises nothing, and the files then read back as they are, after a
+// remount and with their blocks read ahead.
+TEST_F(EfsHandles, StartReadingIsOnlyAHint) {
+  fs_.MakeDir(u"/d");
+  std::string large(3 * 4096 + 17, 'l');
+  large.replace(4096, 5, "block");
+  const std::string small(5000, 's');
+  WriteFile(u"/d/large", large);
+  WriteFile(u"/d/small", small);
+  WriteFile(u"/d/empty", "");
+  Remount();
+  for (const auto& [path, bytes] :
+       std::initializer_list<std::pair<const char16_t*, uint64_t>>{{u"/d/small", 5000},     // the whole file
+                                                                   {u"/d/large", 4096},     // a part
+                                                                   {u"/d/large", 1 << 30},  // more than it holds
+                                                                   {u"/d/empty", 100},
+                                                                   {u"/d", 4096},  // a folder
+                                                                   {u"/d/missing", 4096},
+                                                                   {u"/missing/file", 4096},
+                                                                   {u"", 4096}}) {
+    EXPECT_NO_THROW(fs_.StartReading(path, bytes)) << Platform::ToUtf8(path);
+  }
+  EXPECT_EQ(ReadFile(u"/d/large"), large);
+  EXPECT_EQ(ReadFile(u"/d/small"), small);
+  EXPECT_EQ(ReadFile(u"/d/empty"), "");
 }
 
 TEST_F(EfsHandles, SeekTakesOnlyTargetsInsideTheFile) {

@@ -68,6 +68,15 @@ TEST_F(BulkExtractTest, EveryFileArrivesWhole) {
   EXPECT_EQ(CompleteFiles(), all);
 }
 
+// From a safe just mounted, the files after each step are read ahead (those small enough, as
+// far as the safe's cache holds them) while the step writes its own: every one arrives whole.
+TEST_F(BulkExtractTest, EveryFileArrivesWholeFromASafeReadCold) {
+  Remount();
+  fileMan->ExtractItems({QStringLiteral("/d")}, host.Q());
+  EXPECT_TRUE(prompt.Asked().empty());
+  EXPECT_EQ(CompleteFiles().size(), static_cast<size_t>(kFiles));
+}
+
 // The name of a file is taken by a folder while its bytes are read, after the question whether
 // it exists: its commit fails on a sync thread. The box names that file, the run stops, and
 // every file already written behind it either takes its place whole or goes.
