@@ -3,7 +3,7 @@
 // safe and extracted again into another, the large file and the folder of small ones as two items.
 // The limit of each figure is the engine's own rate for the same files, through TEFilesystem
 // directly, measured in the same run: the engine's write rate with its flush for uploads (the
-// better of a round before the upload and one after it), its cold read rate for extracts (the
+// best of a round before the upload and two after it), its cold read rate for extracts (the
 // better of two rounds, the next small files read ahead as an extract has them); the file manager should lose little on
 // top of it. Beside it stand the machine's limits from the shared probes: the engine's block cipher path on every core
 // the process may use, and the disk written through or read at the best of a few transfer sizes and queue depths; for
@@ -265,8 +265,8 @@ int main(int argc, char** argv) {
     fileMan->Filesystem->MakeDir(u"/engine");
 
     EFS::TEFilesystem& fs = *fileMan->Filesystem;
-    // The engine writes each part before and after its upload, the better round counting: this
-    // disk's rate drifts within a run.
+    // The engine writes each part once before its upload and kEngineRounds times after it, the
+    // best round counting: this disk's rate drifts within a run.
     const auto engineWrite = [&](const TBenchPart& part) {
       return Bench::Timed([&] {
         EngineWrite(fs, part.files);
@@ -279,8 +279,10 @@ int main(int argc, char** argv) {
         fileMan->UploadItems({QString::fromStdString(in + "/" + part.item)});
         fs.Flush();
       });
-      RemoveEngineFiles(fs, part.files);
-      part.seconds[0] = std::min(part.seconds[0], engineWrite(part));
+      for (int round = 0; round < kEngineRounds; ++round) {
+        RemoveEngineFiles(fs, part.files);
+        part.seconds[0] = std::min(part.seconds[0], engineWrite(part));
+      }
     }
 
     // Every read starts cold: the remount empties the engine's caches, and the container is

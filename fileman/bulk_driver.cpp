@@ -19,13 +19,13 @@ void TBulkDriver::ReportPreparing() {
 
 void TBulkDriver::Run(const std::vector<TFileOperation>& steps, const TStepAction& action) {
   THostReadAhead readAhead(steps);
-  TSafeReadAhead safeReadAhead(steps, style_.ReadsSafeSourcesAhead ? owner_.Filesystem.get() : nullptr);
+  TSafeReadAhead safeReadAhead(steps, owner_.Filesystem.get());
   for (size_t i = 0; i < steps.size() && !stop_; ++i) {
     if (style_.ReportsTotalProgress && owner_.OnTotalProgress) owner_.OnTotalProgress(&owner_, stop_, i, steps.size());
     // A cancel seen between files ends the run without a box.
     if (stop_) break;
     if (style_.ReadsHostSourcesAhead) readAhead.Before(i);
-    safeReadAhead.Before(i);
+    if (style_.ReadsSafeSourcesAhead) safeReadAhead.Before(i);
     RunStep(steps[i], action);
   }
 }
