@@ -14,6 +14,7 @@
 #include "bench/support/bench_clock.h"
 #include "bench/support/container_file.h"
 #include "platform/host_file.h"
+#include "platform/private_mapping.h"
 #include "platform/raii.h"
 
 namespace Bench {
@@ -31,26 +32,22 @@ constexpr double kRandomSeconds = 1.5;
 constexpr int kRounds = 2;
 
 // Mapped apart from the heap, so that the probe leaves nothing resident behind it when it is run
-// beside the engine: the memory figures measured after it would otherwise count its buffers.
+// beside the engine: the memory figures measured after it would otherwise count its buffers. It
+// lies on large pages, as the engine's transfer buffers do: the disk moves those fastest.
 class TMappedBuffer {
  public:
-  explicit TMappedBuffer(size_t bytes) : bytes_(bytes) {
-    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED) return;
-    data_ = static_cast<uint8_t*>(data);
-    std::memset(data_, 0x5A, bytes);
+  explicit TMappedBuffer(size_t bytes) : bytes_(bytes), data_(static_cast<uint8_t*>(Platform::MapPrivatePages(bytes))) {
+    if (data_) std::memset(data_, 0x5A, bytes);
   }
-  ~TMappedBuffer() {
-    if (data_) ::munmap(data_, bytes_);
-  }
+  ~TMappedBuffer() { Platform::UnmapPrivatePages(data_, bytes_); }
   TMappedBuffer(const TMappedBuffer&) = delete;
   TMappedBuffer& operator=(const TMappedBuffer&) = delete;
 
   uint8_t* get() const { return data_; }
 
  private:
-  uint8_t* data_ = nullptr;
   size_t bytes_;
+  uint8_t* data_;
 };
 
 class TFileHandle {

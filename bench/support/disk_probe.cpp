@@ -11,8 +11,6 @@ namespace Bench {
 
 namespace {
 
-constexpr size_t kDirectAlignment = 4096;
-
 int OpenRaw(const std::string& path, TRawOpen open) {
   constexpr int kWriteThrough = O_RDWR | O_DSYNC | O_CLOEXEC;
   if (open == TRawOpen::Existing) return ::open(path.c_str(), kWriteThrough | O_DIRECT);
@@ -22,12 +20,8 @@ int OpenRaw(const std::string& path, TRawOpen open) {
 
 }  // namespace
 
-TRawFile::TRawFile(const std::string& path, TRawOpen open, size_t transfer)
-    : transfer_(transfer),
-      buffer_(static_cast<uint8_t*>(std::aligned_alloc(
-          kDirectAlignment, (transfer + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment))) {
-  if (!buffer_) return;
-  std::memset(buffer_.get(), 0x5A, transfer_);
+TRawFile::TRawFile(const std::string& path, TRawOpen open, size_t transfer) : transfer_(transfer) {
+  std::memset(buffer_.Reserve(transfer_), 0x5A, transfer_);
   handle_ = OpenRaw(path, open);  // last, so that errno still tells why it failed
 }
 
@@ -46,7 +40,7 @@ std::optional<double> TRawFile::Move(bool write, uint64_t offset, uint64_t bytes
     for (uint64_t done = 0; whole && done < bytes; done += transfer_) {
       const off_t at = static_cast<off_t>(offset + done);
       const ssize_t moved =
-          write ? ::pwrite(handle_, buffer_.get(), transfer_, at) : ::pread(handle_, buffer_.get(), transfer_, at);
+          write ? ::pwrite(handle_, buffer_.Data(), transfer_, at) : ::pread(handle_, buffer_.Data(), transfer_, at);
       whole = moved == static_cast<ssize_t>(transfer_);
     }
   });

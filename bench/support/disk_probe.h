@@ -3,10 +3,10 @@
 // unbuffered (O_DIRECT) and written through (O_DSYNC), with nothing of the engine around them.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
+
+#include "engine/aligned_buffer.h"
 
 namespace Bench {
 
@@ -32,14 +32,11 @@ class TRawFile {
   std::optional<double> Read(uint64_t offset, uint64_t bytes);
 
  private:
-  struct TFree {
-    void operator()(uint8_t* data) const { std::free(data); }
-  };
-
   std::optional<double> Move(bool write, uint64_t offset, uint64_t bytes);
 
   size_t transfer_;
-  std::unique_ptr<uint8_t, TFree> buffer_;
+  // On large pages, as the engine's transfer buffers are.
+  EFS::TAlignedBuffer buffer_;
   int handle_ = -1;
 };
 

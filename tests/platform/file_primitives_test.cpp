@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +153,18 @@ TEST(PrivateMapping, PagesArriveZeroFilledAndWritable) {
   EXPECT_EQ(pages[kBytes - 1], 0xA5);
   Platform::UnmapPrivatePages(pages, kBytes);
   EXPECT_EQ(Platform::MapPrivatePages(0), nullptr);
+}
+
+TEST(PrivateMapping, ALargeMappingStartsOnALargePageAndHoldsEveryByteAskedFor) {
+  for (const size_t bytes : {Platform::kLargePageBytes, 2 * Platform::kLargePageBytes + 4096 + 7}) {
+    auto* pages = static_cast<unsigned char*>(Platform::MapPrivatePages(bytes));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pages) % Platform::kLargePageBytes, 0U) << bytes;
+    EXPECT_EQ(std::count(pages, pages + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << bytes;
+    std::memset(pages, 0xA5, bytes);
+    EXPECT_EQ(pages[bytes - 1], 0xA5);
+    Platform::UnmapPrivatePages(pages, bytes);
+  }
 }
 
 TEST(WallClock, AnOverrideStandsUntilItIsCleared) {
