@@ -127,8 +127,10 @@ class TScheduler : public TEFThread {
 // worker as soon as it is moved. Smaller runs stay on this thread, where a hand-over would cost more than their cipher.
 class TFastScheduler final : public TScheduler {
  public:
-  // Two of the transfer thread's largest transfers: one moved while the next is ciphered.
-  static constexpr size_t kRunBufferBytes = 2 * TTransferThread::kMaxBatchBytes;
+  // Four of the transfer thread's largest transfers: one moved while the next ones are ciphered, so
+  // that the thread finds a whole transfer ready when it is free. A disk may move a 4 MiB transfer
+  // at twice the rate of a 1 MiB one, and a ring of two often left it only part of the next.
+  static constexpr size_t kRunBufferBytes = 4 * TTransferThread::kMaxBatchBytes;
   static constexpr size_t kPipelineDepth = kRunBufferBytes / (kMaxRunBlocks * 4096);
   static constexpr uint32_t kPooledRunBlocks = 8;
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/host_file.h"
+
 namespace Bench {
 
 namespace {
@@ -18,7 +20,9 @@ bool WriteZeros(int handle, uint64_t bytes) {
     if (written <= 0) return false;
     done += static_cast<uint64_t>(written);
   }
-  return ::fsync(handle) == 0;
+  // Nothing of it stays in the system's cache, as for a container written long before it is
+  // mounted: unbuffered transfers into cached pages would drop them first, transfer by transfer.
+  return ::fsync(handle) == 0 && Platform::DropCachedPages(handle) == 0;
 }
 
 }  // namespace
