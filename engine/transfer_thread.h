@@ -48,9 +48,10 @@ class TTransferThread final : public TEFThread {
   // The most bytes one transfer of jobs moved together holds.
   static constexpr uint64_t kMaxBatchBytes = 4 * 1024 * 1024;
   // Reads that may run at once, this thread's included, and the most bytes each of them holds
-  // when they may: enough to keep a long read of the scheduler's run buffer spread over all.
+  // when they may: whole transfers, since a disk may move a 4 MiB read far faster than four of
+  // 1 MiB; a long read of the scheduler's run buffer still keeps several under way.
   static constexpr size_t kReaders = 8;
-  static constexpr uint64_t kMaxConcurrentReadBytes = 1024 * 1024;
+  static constexpr uint64_t kMaxConcurrentReadBytes = kMaxBatchBytes;
 
   TTransferThread() = default;
   ~TTransferThread() override;
