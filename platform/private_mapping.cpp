@@ -1,6 +1,7 @@
 #include "platform/private_mapping.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -22,10 +23,10 @@ void* MapOnLargePages(std::size_t bytes) {
   const auto address = reinterpret_cast<std::uintptr_t>(wide);
   const std::size_t head = (kLargePageBytes - address % kLargePageBytes) % kLargePageBytes;
   uint8_t* pages = wide + head;
-  const std::size_t kept = (bytes + 4095) / 4096 * 4096;
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t kept = (bytes + page - 1) / page * page;
   if (head > 0) ::munmap(wide, head);
-  const std::size_t tail = kLargePageBytes - head;
-  if (tail > 0) ::munmap(pages + kept, tail);
+  ::munmap(pages + kept, kLargePageBytes - head);
   // Only a wish: without large pages the mapping works as well, on small ones.
   ::madvise(pages, kept, MADV_HUGEPAGE);
   return pages;

@@ -1,20 +1,18 @@
 #include "bench/support/disk_limits.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "bench/support/bench_clock.h"
 #include "bench/support/container_file.h"
+#include "bench/support/disk_probe.h"
 #include "platform/host_file.h"
-#include "platform/private_mapping.h"
 #include "platform/raii.h"
 
 namespace Bench {
@@ -30,25 +28,6 @@ constexpr size_t kRandomTransfer = 4096;
 constexpr int kRandomCount = 4000;
 constexpr double kRandomSeconds = 1.5;
 constexpr int kRounds = 2;
-
-// Mapped apart from the heap, so that the probe leaves nothing resident behind it when it is run
-// beside the engine: the memory figures measured after it would otherwise count its buffers. It
-// lies on large pages, as the engine's transfer buffers do: the disk moves those fastest.
-class TMappedBuffer {
- public:
-  explicit TMappedBuffer(size_t bytes) : bytes_(bytes), data_(static_cast<uint8_t*>(Platform::MapPrivatePages(bytes))) {
-    if (data_) std::memset(data_, 0x5A, bytes);
-  }
-  ~TMappedBuffer() { Platform::UnmapPrivatePages(data_, bytes_); }
-  TMappedBuffer(const TMappedBuffer&) = delete;
-  TMappedBuffer& operator=(const TMappedBuffer&) = delete;
-
-  uint8_t* get() const { return data_; }
-
- private:
-  size_t bytes_;
-  uint8_t* data_;
-};
 
 class TFileHandle {
  public:
@@ -77,9 +56,10 @@ bool EachTransferAtDepth(uint64_t transfers, size_t transfer, unsigned queueDept
   std::vector<std::thread> threads;
   for (unsigned t = 0; t < queueDepth; ++t) {
     threads.emplace_back([&] {
-      const TMappedBuffer buffer(transfer);
+      EFS::TAlignedBuffer buffer;
+      uint8_t* data = FilledTransferBuffer(buffer, transfer);
       for (uint64_t i = next++; i < transfers && whole; i = next++) {
-        if (!Whole(move(buffer.get(), transfer, static_cast<off_t>(i * transfer)), transfer)) whole = false;
+        if (!Whole(move(data, transfer, static_cast<off_t>(i * transfer)), transfer)) whole = false;
       }
     });
   }
@@ -140,11 +120,12 @@ double RandomRate(int handle, const std::string& path, uint64_t bytes, bool writ
   for (unsigned t = 0; t < kMetadataQueueDepth; ++t) {
     threads.emplace_back([&, t] {
       std::mt19937_64 random(t + 1);
-      const TMappedBuffer buffer(kRandomTransfer);
+      EFS::TAlignedBuffer buffer;
+      uint8_t* data = FilledTransferBuffer(buffer, kRandomTransfer);
       while (whole && done < kRandomCount && Seconds(start) < kRandomSeconds) {
         const off_t at = static_cast<off_t>(random() % places * kRandomTransfer);
-        const ssize_t moved = write ? ::pwrite(handle, buffer.get(), kRandomTransfer, at)
-                                    : ::pread(handle, buffer.get(), kRandomTransfer, at);
+        const ssize_t moved =
+            write ? ::pwrite(handle, data, kRandomTransfer, at) : ::pread(handle, data, kRandomTransfer, at);
         if (!Whole(moved, kRandomTransfer)) whole = false;
         ++done;
       }

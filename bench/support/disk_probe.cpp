@@ -20,8 +20,12 @@ int OpenRaw(const std::string& path, TRawOpen open) {
 
 }  // namespace
 
+uint8_t* FilledTransferBuffer(EFS::TAlignedBuffer& buffer, size_t bytes) {
+  return static_cast<uint8_t*>(std::memset(buffer.Reserve(bytes), 0x5A, bytes));
+}
+
 TRawFile::TRawFile(const std::string& path, TRawOpen open, size_t transfer) : transfer_(transfer) {
-  std::memset(buffer_.Reserve(transfer_), 0x5A, transfer_);
+  FilledTransferBuffer(buffer_, transfer_);
   handle_ = OpenRaw(path, open);  // last, so that errno still tells why it failed
 }
 

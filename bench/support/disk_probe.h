@@ -10,6 +10,11 @@
 
 namespace Bench {
 
+// Fills the buffer with a pattern of bytes for transfers of the size and returns it: on large
+// pages and mapped apart from the heap, as the engine's transfer buffers are, so the probes
+// leave nothing resident behind them. Raises std::bad_alloc when the system has no memory.
+uint8_t* FilledTransferBuffer(EFS::TAlignedBuffer& buffer, size_t bytes);
+
 enum class TRawOpen {
   Existing,  // the file must be there and take O_DIRECT
   // Made anew, and only written through where its file system refuses O_DIRECT, as the
@@ -35,7 +40,6 @@ class TRawFile {
   std::optional<double> Move(bool write, uint64_t offset, uint64_t bytes);
 
   size_t transfer_;
-  // On large pages, as the engine's transfer buffers are.
   EFS::TAlignedBuffer buffer_;
   int handle_ = -1;
 };
