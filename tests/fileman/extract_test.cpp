@@ -253,7 +253,13 @@ TEST_F(ExtractTest, FolderThatCannotBeSyncedAtTheEndIsReported) {
   PutSafeBytes(u"/x/a/gone.txt", Pattern(10, 71));
   PutSafeBytes(u"/x/b/kept.txt", Pattern(10, 72));
   cancelAt = [this](const TFileReport& report) {
-    if (report.text.starts_with("/x/b/kept.txt to ")) std::filesystem::remove_all(host / "x/a");
+    if (report.text.starts_with("/x/b/kept.txt to ")) {
+      // gone.txt may still be taking its place on a sync thread: a rename landing in the middle
+      // leaves the folder not empty, and the removal goes again.
+      std::error_code error;
+      do std::filesystem::remove_all(host / "x/a", error);
+      while (error);
+    }
     return false;
   };
   prompt.Answer({TPromptButton::OK});
